@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages that a command needs are installed.
+# usage: scripts/deps.sh run|test
+# As root it installs what is missing; otherwise it prints the exact
+# apt-get line and fails.
+set -euo pipefail
+
+run_pkgs=(cmake g++ make pkg-config libsdl2-dev libopenmpt-dev zlib1g-dev
+          libgtest-dev libbenchmark-dev)
+test_pkgs=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev libxmp-dev imagemagick)
+
+case "${1:-}" in
+  run) want=("${run_pkgs[@]}") ;;
+  test) want=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+line="apt-get install -y --no-install-recommends ${missing[*]}"
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Missing Debian packages. Install them as root with:" >&2
+  echo "  sudo apt-get update && sudo $line" >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+$line -qq
