@@ -1,0 +1,436 @@
+#include "platform/forms.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/host.h"
+
+TApplication* Application = nullptr;
+
+void ShowMessageBox(const std::string& text, const std::string& caption) {
+  if (THost* host = CurrentHost())
+    host->MessageBox(text, caption);
+  else
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+// ---- canvas ----
+
+TCanvas::TCanvas(TPixel* frame, int pitch, int originX, int originY, int clipLeft, int clipTop,
+                 int clipRight, int clipBottom)
+    : frame_(frame), pitch_(pitch), originX_(originX), originY_(originY), clipLeft_(clipLeft),
+      clipTop_(clipTop), clipRight_(clipRight), clipBottom_(clipBottom) {}
+
+int TCanvas::CopyPixels(int x, int y, const TPixel* src, int w, int h) {
+  const int left = originX_ + x, top = originY_ + y;
+  const int x0 = std::max(left, clipLeft_), x1 = std::min(left + w, clipRight_);
+  const int y0 = std::max(top, clipTop_), y1 = std::min(top + h, clipBottom_);
+  for (int fy = y0; fy < y1 && x0 < x1; ++fy)
+    std::copy_n(src + static_cast<size_t>(fy - top) * w + (x0 - left), x1 - x0,
+                frame_ + static_cast<size_t>(fy) * pitch_ + x0);
+  if (form_) form_->MarkDrawn();
+  return 1;
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+  const int left = originX_ + x, top = originY_ + y;
+  const int x0 = std::max(left, clipLeft_), x1 = std::min(left + bitmap.Width(), clipRight_);
+  const int y0 = std::max(top, clipTop_), y1 = std::min(top + bitmap.Height(), clipBottom_);
+  for (int fy = y0; fy < y1; ++fy)
+    for (int fx = x0; fx < x1; ++fx)
+      frame_[static_cast<size_t>(fy) * pitch_ + fx] = bitmap.GetPixel(fx - left, fy - top);
+  if (form_) form_->MarkDrawn();
+}
+
+// ---- controls ----
+
+TControl::TControl(TForm* owner) : owner_(owner) {
+  if (owner_) {
+    owner_->controls_.push_back(this);
+    owner_->Invalidate();
+  }
+}
+
+TControl::~TControl() {
+  if (owner_) owner_->Remove(this);
+}
+
+void TControl::Invalidate() {
+  if (owner_) owner_->Invalidate();
+}
+
+void TControl::SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+void TControl::SetTop(int v) { SetBounds(left_, v, width_, height_); }
+void TControl::SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+void TControl::SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  left_ = left, top_ = top, width_ = width, height_ = height;
+  Invalidate();
+}
+
+void TControl::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  Invalidate();
+}
+
+void TControl::SetEnabled(bool v) { enabled_ = v; }
+
+bool TControl::Contains(int formX, int formY) const {
+  return formX >= left_ && formX < left_ + width_ && formY >= top_ && formY < top_ + height_;
+}
+
+TImage::TImage(TForm* owner) : TControl(owner) {
+  Picture.OnChange = [this] { PictureChanged(); };
+}
+
+void TImage::SetAutoSize(bool v) {
+  autoSize_ = v;
+  PictureChanged();
+}
+
+void TImage::PictureChanged() {
+  if (autoSize_ && !Picture.Empty()) SetBounds(Left(), Top(), Picture.Width(), Picture.Height());
+  Invalidate();
+}
+
+void TImage::Paint(TCanvas& canvas) {
+  if (const TBitmap* bitmap = Picture.BitmapOrNull()) canvas.Draw(0, 0, *bitmap);
+}
+
+TPaintBox::TPaintBox(TForm* owner) : TControl(owner) {}
+
+TCanvas TPaintBox::Canvas() { return Owner()->CanvasFor(*this); }
+
+void TPaintBox::Repaint() {
+  if (Visible() && OnPaint) OnPaint(this);
+}
+
+void TPaintBox::Paint(TCanvas& canvas) {
+  (void)canvas;  // OnPaint asks for Canvas() itself
+  if (OnPaint) OnPaint(this);
+}
+
+// ---- timers ----
+
+TTimer::TTimer(TForm* owner) : owner_(owner) {
+  if (owner_) owner_->timers_.push_back(this);
+  Restart();
+}
+
+TTimer::~TTimer() {
+  if (owner_) owner_->timers_.erase(std::find(owner_->timers_.begin(), owner_->timers_.end(), this));
+}
+
+void TTimer::SetInterval(unsigned ms) {
+  if (ms == interval_) return;
+  interval_ = ms;
+  Restart();
+}
+
+void TTimer::SetEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  Restart();
+}
+
+void TTimer::Restart() {
+  THost* host = CurrentHost();
+  due_ = (host ? host->NowMs() : 0) + EffectiveInterval();
+}
+
+// ---- the form ----
+
+TForm::TForm() = default;
+
+TForm::~TForm() {
+  // What is still on the form is the form's to free.
+  while (!controls_.empty()) delete controls_.back();
+  while (!timers_.empty()) delete timers_.back();
+}
+
+THost* TForm::Host() const { return CurrentHost(); }
+
+void TForm::Remove(TControl* control) {
+  controls_.erase(std::find(controls_.begin(), controls_.end(), control));
+  if (hover_ == control) hover_ = nullptr;
+  if (captured_ == control) captured_ = nullptr;
+  Invalidate();
+}
+
+void TForm::SetCaption(const std::string& c) {
+  caption_ = c;
+  if (THost* host = Host()) host->SyncWindow(*this);
+}
+
+void TForm::SetClientWidth(int w) {
+  clientWidth_ = std::max(w, 0);
+  ResizeFrame();
+}
+
+void TForm::SetClientHeight(int h) {
+  clientHeight_ = std::max(h, 0);
+  ResizeFrame();
+}
+
+void TForm::ResizeFrame() {
+  frame_.assign(static_cast<size_t>(clientWidth_) * clientHeight_, kFormColour);
+  Invalidate();
+  if (THost* host = Host()) host->SyncWindow(*this);
+}
+
+void TForm::SetPosition(int left, int top) {
+  if (left == left_ && top == top_) return;
+  left_ = left, top_ = top;
+  if (THost* host = Host()) host->SyncWindow(*this);
+}
+
+void TForm::SetIcon(const TBitmap& icon) {
+  icon_ = icon;
+  if (THost* host = Host()) host->SyncWindow(*this);
+}
+
+void TForm::Close() {
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == caNone) return;
+  if (action == caMinimize) {
+    if (THost* host = Host()) host->Minimize();
+  } else if (Application) {
+    Application->Terminate();
+  }
+}
+
+void TForm::BeginCaptionDrag() {
+  captured_ = nullptr;
+  dragging_ = true;
+  if (THost* host = Host()) host->BeginWindowDrag(*this);
+}
+
+// ---- input ----
+
+TControl* TForm::ControlAt(int x, int y, bool enabledOnly) const {
+  if (x < 0 || y < 0 || x >= clientWidth_ || y >= clientHeight_) return nullptr;
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (c->Visible() && (c->Enabled() || !enabledOnly) && c->Contains(x, y)) return c;
+  }
+  return nullptr;
+}
+
+void TForm::SetPointer(int x, int y) {
+  pointerX_ = x, pointerY_ = y;
+  pointerInside_ = x >= 0 && y >= 0 && x < clientWidth_ && y < clientHeight_;
+}
+
+// The control that took the button down keeps the mouse until the button
+// comes up, unless it has gone away or been hidden or disabled meanwhile.
+void TForm::MouseMove(int x, int y, TShiftState shift) {
+  SetPointer(x, y);
+  if (!dragging_) {
+    TControl* target = captured_ && captured_->Visible() && captured_->Enabled()
+                           ? captured_
+                           : ControlAt(x, y, true);
+    if (target && target->OnMouseMove)
+      target->OnMouseMove(target, shift, x - target->Left(), y - target->Top());
+  }
+  UpdateHover();
+}
+
+void TForm::MouseDown(int x, int y, TMouseButton button, TShiftState shift) {
+  (void)shift;
+  SetPointer(x, y);
+  if (!dragging_) {
+    captured_ = ControlAt(x, y, true);
+    captureButton_ = button;
+  }
+  UpdateHover();
+}
+
+// A click is a left button that went down and came up over the same control,
+// the topmost shown and enabled one there both times.
+void TForm::MouseUp(int x, int y, TMouseButton button, TShiftState shift) {
+  (void)shift;
+  SetPointer(x, y);
+  if (dragging_) {
+    if (button == mbLeft) EndCaptionDrag();
+  } else {
+    TControl* down = captured_;
+    const bool wasLeft = captureButton_ == mbLeft;
+    captured_ = nullptr;
+    TControl* target = ControlAt(x, y, true);
+    if (button == mbLeft && wasLeft && down && down == target && target->OnClick)
+      target->OnClick(target);
+  }
+  UpdateHover();
+}
+
+void TForm::MouseLeaveWindow() {
+  pointerInside_ = false;
+  UpdateHover();
+}
+
+// Pointer-left goes out before pointer-entered. A handler may change what lies
+// under the pointer (a hover picture of another size), so the search runs
+// again; a few rounds settle any sane form.
+void TForm::UpdateHover() {
+  if (inHover_) return;
+  inHover_ = true;
+  for (int round = 0; round < 4; ++round) {
+    TControl* now = pointerInside_ ? ControlAt(pointerX_, pointerY_, false) : nullptr;
+    if (now == hover_) break;
+    TControl* old = hover_;
+    hover_ = now;
+    if (old) old->MouseLeave();
+    if (now) now->MouseEnter();
+  }
+  inHover_ = false;
+  const int cursor = hover_ ? hover_->Cursor() : crDefault;
+  if (cursor != shownCursor_) {
+    shownCursor_ = cursor;
+    if (THost* host = Host()) host->SetCursor(cursor);
+  }
+}
+
+// ---- painting ----
+
+TCanvas TForm::CanvasFor(const TControl& control) {
+  const bool shown = control.Visible();
+  const int x0 = std::max(control.Left(), 0), y0 = std::max(control.Top(), 0);
+  const int x1 = shown ? std::min(control.Left() + control.Width(), clientWidth_) : x0;
+  const int y1 = shown ? std::min(control.Top() + control.Height(), clientHeight_) : y0;
+  TCanvas canvas(frame_.data(), clientWidth_, control.Left(), control.Top(), x0, y0, x1, y1);
+  canvas.form_ = this;
+  return canvas;
+}
+
+void TForm::PaintAll() {
+  needsRepaint_ = false;
+  std::fill(frame_.begin(), frame_.end(), kFormColour);
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    TControl* c = controls_[i];
+    if (!c->Visible()) continue;
+    TCanvas canvas = CanvasFor(*c);
+    c->Paint(canvas);
+  }
+  needsPresent_ = true;
+}
+
+TPixel TForm::FramePixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= clientWidth_ || y >= clientHeight_) return 0;
+  return frame_[static_cast<size_t>(y) * clientWidth_ + x];
+}
+
+TBitmap FrameToBitmap(const TForm& form) {
+  TBitmap bitmap(form.ClientWidth(), form.ClientHeight(), pf32bit);
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) bitmap.SetPixel(x, y, form.FramePixel(x, y));
+  return bitmap;
+}
+
+// ---- timers on the form ----
+
+// A timer that is late by several periods ticks once and keeps its phase.
+void TForm::RunDueTimers(uint64_t nowMs) {
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    if (Application && Application->Terminated()) break;
+    TTimer* t = timers_[i];
+    if (!t->Running() || t->due_ > nowMs) continue;
+    const uint64_t period = t->EffectiveInterval();
+    t->due_ += ((nowMs - t->due_) / period + 1) * period;
+    t->OnTimer(t);
+  }
+  UpdateHover();
+}
+
+uint64_t TForm::NextTimerDue() const {
+  uint64_t next = UINT64_MAX;
+  for (const TTimer* t : timers_)
+    if (t->Running()) next = std::min(next, t->due_);
+  return next;
+}
+
+// ---- the application ----
+
+TApplication::TApplication(THost* host) : host_(host) {
+  Application = this;
+  if (host_) SetCurrentHost(host_);
+}
+
+TApplication::~TApplication() {
+  if (windowCreated_) host_->DestroyWindow();
+  otherForms_.clear();
+  mainForm_.reset();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::AdoptMainForm(std::unique_ptr<TForm> form) {
+  TForm* raw = form.get();
+  if (mainForm_)
+    otherForms_.push_back(std::move(form));
+  else
+    mainForm_ = std::move(form);
+  if (raw->OnCreate) raw->OnCreate(raw);
+}
+
+void TApplication::Minimize() {
+  if (host_) host_->Minimize();
+}
+
+void TApplication::ShowException(const std::string& message) {
+  std::string text = message;
+  if (!text.empty() && text.back() != '.') text += '.';
+  if (host_)
+    host_->ErrorBox(text, Title);
+  else
+    ShowMessageBox(text, Title);
+}
+
+void TApplication::Run() {
+  TForm* form = MainForm();
+  if (terminated_ || !form || !host_) return;
+  host_->CreateWindow(*form);
+  windowCreated_ = true;
+  host_->ShowWindow(*form);
+  shown_ = true;
+  form->Invalidate();
+  while (!terminated_) ProcessMessages(UINT64_MAX);
+  host_->DestroyWindow();
+  windowCreated_ = false;
+}
+
+// One turn: wait for events until the next timer or present is due, hand the
+// events over, run the due timers, then present if something was drawn and a
+// display refresh has passed since the last present.
+void TApplication::ProcessMessages(uint64_t maxWaitMs) {
+  if (!host_) return;
+  TForm* form = MainForm();
+  const uint64_t now = host_->NowMs();
+  uint64_t deadline = maxWaitMs > UINT64_MAX - now ? UINT64_MAX : now + maxWaitMs;
+  if (form) {
+    deadline = std::min(deadline, form->NextTimerDue());
+    if (shown_ && form->NeedsPresent())
+      deadline = std::min(deadline, presented_ ? lastPresentMs_ + host_->RefreshMs() : now);
+  }
+  if (!host_->PumpEvents(form, deadline > now ? deadline - now : 0)) terminated_ = true;
+  if (terminated_ || !form) return;
+
+  form->UpdateHover();
+  form->RunDueTimers(host_->NowMs());
+  if (terminated_) return;
+
+  const uint64_t after = host_->NowMs();
+  if (shown_ && form->NeedsPresent() && (!presented_ || after >= lastPresentMs_ + host_->RefreshMs())) {
+    if (form->NeedsRepaint()) form->PaintAll();
+    host_->Present(*form);
+    form->ClearNeedsPresent();
+    presented_ = true;
+    lastPresentMs_ = after;
+  }
+}

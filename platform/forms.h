@@ -1,0 +1,340 @@
+// The window framework stand-in: an application object, one borderless form,
+// picture images, paint boxes, labels and window timers. This file is pure
+// logic: the form paints into a framebuffer of its own and talks to the screen,
+// the clock and the message boxes only through a THost (platform/host.h), so
+// that tests drive it headless with a recording host and a clock of their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+class THost;
+class TForm;
+
+// Mouse buttons and keys held during a mouse event.
+using TShiftState = uint32_t;
+enum : uint32_t { ssShift = 1u, ssAlt = 2u, ssCtrl = 4u, ssLeft = 8u, ssRight = 16u, ssMiddle = 32u };
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TCursor { crDefault, crHandPoint };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+// What a paint box draws on: a window into the form's framebuffer whose origin
+// is the paint box's top-left corner, clipped to the paint box.
+class TCanvas {
+ public:
+  TCanvas(TPixel* frame, int pitch, int originX, int originY, int clipLeft, int clipTop,
+          int clipRight, int clipBottom);
+  // Copies a w x h block of pixels (rows of w, top-down) to (x, y) of the
+  // canvas; what falls outside the clip rectangle is left out. Answers 1.
+  int CopyPixels(int x, int y, const TPixel* src, int w, int h);
+  void Draw(int x, int y, const TBitmap& bitmap);
+
+ private:
+  TPixel* frame_;
+  int pitch_, originX_, originY_, clipLeft_, clipTop_, clipRight_, clipBottom_;
+  TForm* form_ = nullptr;
+  friend class TForm;
+};
+
+// A control on the form. It puts itself on its owner at construction and takes
+// itself off at destruction; the form frees the controls still on it when it
+// is destroyed, so a control may be a member of the form or made with new.
+class TControl : public TObject {
+ public:
+  explicit TControl(TForm* owner);
+  ~TControl() override;
+
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Visible() const { return visible_; }
+  bool Enabled() const { return enabled_; }
+  TCursor Cursor() const { return cursor_; }
+  void SetLeft(int v);
+  void SetTop(int v);
+  void SetWidth(int v);
+  void SetHeight(int v);
+  void SetBounds(int left, int top, int width, int height);
+  void SetVisible(bool v);
+  void SetEnabled(bool v);
+  void SetCursor(TCursor c) { cursor_ = c; }
+
+  bool Contains(int formX, int formY) const;
+  TForm* Owner() const { return owner_; }
+
+  // The pointer-entered and pointer-left notifications; sent to disabled
+  // controls too. A control that replaces them does not call these.
+  virtual void MouseEnter() {}
+  virtual void MouseLeave() {}
+  // Paints the control into the form's framebuffer.
+  virtual void Paint(TCanvas& canvas) { (void)canvas; }
+
+  TNotifyEvent OnClick;
+  TMouseMoveEvent OnMouseMove;
+
+ protected:
+  void Invalidate();
+
+ private:
+  TForm* owner_;
+  std::string name_;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true, enabled_ = true;
+  TCursor cursor_ = crDefault;
+};
+
+// A picture image. With AutoSize it takes the size of its picture (an empty
+// picture leaves the size alone, so an image that shows nothing for a while
+// keeps its place under the pointer); a control narrower than its picture
+// shows the picture's left part.
+class TImage : public TControl {
+ public:
+  explicit TImage(TForm* owner);
+  TPicture Picture;
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
+  void Paint(TCanvas& canvas) override;
+
+ protected:
+  void PictureChanged();
+
+ private:
+  bool autoSize_ = false;
+};
+
+// A control that paints only through OnPaint, on a canvas of its own area.
+class TPaintBox : public TControl {
+ public:
+  explicit TPaintBox(TForm* owner);
+  // The canvas of the paint box as it stands now; drawing on it goes to the
+  // framebuffer at once and is presented with the next frame. A hidden paint
+  // box's canvas draws nothing. Valid until the form's client size changes.
+  TCanvas Canvas();
+  // Runs OnPaint at once, without waiting for the message loop.
+  void Repaint();
+  void Paint(TCanvas& canvas) override;
+  TNotifyEvent OnPaint;
+};
+
+struct TFont {
+  TPixel Color = 0;
+  bool Bold = false;
+};
+
+// A label: only its font colour and bold style are kept; it draws nothing.
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TForm* owner) : TControl(owner) {}
+  std::string Caption;
+  TFont Font;
+};
+
+// A window timer. It ticks on the user-interface thread; an interval below the
+// framework's 16 ms clock is raised to 16 ms, and an interval of 0 or a
+// missing OnTimer stops it. Enabling it or changing its interval starts its
+// period afresh. Like a control, the form frees it if it is still there.
+class TTimer : public TObject {
+ public:
+  explicit TTimer(TForm* owner);
+  ~TTimer() override;
+  unsigned Interval() const { return interval_; }
+  unsigned EffectiveInterval() const { return interval_ < kMinInterval ? kMinInterval : interval_; }
+  bool Enabled() const { return enabled_; }
+  void SetInterval(unsigned ms);
+  void SetEnabled(bool v);
+  TNotifyEvent OnTimer;
+  // Enabled, with an interval and a handler.
+  bool Running() const { return enabled_ && interval_ != 0 && OnTimer; }
+
+  static constexpr unsigned kMinInterval = 16;
+
+ private:
+  friend class TForm;
+  void Restart();
+  TForm* owner_;
+  unsigned interval_ = 1000;
+  bool enabled_ = true;
+  uint64_t due_ = 0;  // host clock, ms
+};
+
+// The borderless main form. Controls paint in the order they were created,
+// later over earlier.
+class TForm : public TObject {
+ public:
+  TForm();
+  ~TForm() override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& c);
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
+  void SetClientWidth(int w);
+  void SetClientHeight(int h);
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  void SetPosition(int left, int top);
+  // The window's icon: transparent wherever it has the colour of its
+  // bottom-left pixel.
+  void SetIcon(const TBitmap& icon);
+  const TBitmap& Icon() const { return icon_; }
+
+  TNotifyEvent OnCreate;
+  TCloseEvent OnClose;
+
+  // A close request from the system: runs OnClose with the action caHide;
+  // caNone keeps the program running, caMinimize minimises it, anything else
+  // ends the application.
+  void Close();
+
+  // The stand-in of releasing the capture and sending the caption-drag
+  // message: the window follows the pointer until the left button is released.
+  // Meanwhile mouse events go to the drag, not to the controls.
+  void BeginCaptionDrag();
+  // The left button came up: the drag is over (the host or MouseUp says so).
+  void EndCaptionDrag() { dragging_ = false; }
+  bool Dragging() const { return dragging_; }
+
+  // Input, from the host or from a test. Coordinates are client pixels.
+  void MouseMove(int x, int y, TShiftState shift);
+  void MouseDown(int x, int y, TMouseButton button, TShiftState shift);
+  void MouseUp(int x, int y, TMouseButton button, TShiftState shift);
+  void MouseLeaveWindow();
+  // Re-evaluates which control is under the (still) pointer and sends
+  // pointer-left then pointer-entered when it changed. Run after every event.
+  void UpdateHover();
+  TControl* HoverControl() const { return hover_; }
+  // Where the pointer was at the last mouse event, in client pixels.
+  int PointerX() const { return pointerX_; }
+  int PointerY() const { return pointerY_; }
+
+  // Painting: controls report changes; the next Present repaints them all in
+  // order into the framebuffer. Direct canvas drawing lands in the
+  // framebuffer at once.
+  void Invalidate() { needsRepaint_ = true; needsPresent_ = true; }
+  void MarkDrawn() { needsPresent_ = true; }
+  // Fills the framebuffer with the form's colour and paints every visible
+  // control over it in order.
+  void PaintAll();
+  bool NeedsRepaint() const { return needsRepaint_; }
+  // A canvas on a control's area of the framebuffer (empty when it is hidden).
+  TCanvas CanvasFor(const TControl& control);
+  const std::vector<TPixel>& Framebuffer() const { return frame_; }
+  TPixel FramePixel(int x, int y) const;
+  bool NeedsPresent() const { return needsPresent_; }
+  void ClearNeedsPresent() { needsPresent_ = false; }
+
+  // Timers: run every due timer's OnTimer once (a timer late by several
+  // periods ticks once and keeps its phase), and say when the next one is
+  // due (UINT64_MAX when none).
+  void RunDueTimers(uint64_t nowMs);
+  uint64_t NextTimerDue() const;
+
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  const std::vector<TTimer*>& Timers() const { return timers_; }
+  THost* Host() const;
+
+ private:
+  friend class TControl;
+  friend class TTimer;
+  TControl* ControlAt(int x, int y, bool enabledOnly) const;
+  void ResizeFrame();
+  void SetPointer(int x, int y);
+  void Remove(TControl* control);
+
+  std::string caption_;
+  int clientWidth_ = 0, clientHeight_ = 0, left_ = 0, top_ = 0;
+  TBitmap icon_;
+  std::vector<TControl*> controls_;
+  std::vector<TTimer*> timers_;
+  std::vector<TPixel> frame_;
+  TControl* hover_ = nullptr;
+  TControl* captured_ = nullptr;
+  int pointerX_ = -1, pointerY_ = -1;
+  bool pointerInside_ = false;
+  bool needsRepaint_ = true, needsPresent_ = true;
+  bool dragging_ = false, inHover_ = false;
+  TMouseButton captureButton_ = mbLeft;
+  int shownCursor_ = -1;  // the cursor last given to the host
+};
+
+// The form's background (the system's button face); seen only where no
+// control covers the client area.
+constexpr TPixel kFormColour = 0xF0F0F0;
+
+// A copy of the form's framebuffer, 32 bits per pixel (e.g. to write it out
+// with SaveToBmp).
+TBitmap FrameToBitmap(const TForm& form);
+
+// The application object: one per program.
+class TApplication : public TObject {
+ public:
+  explicit TApplication(THost* host);
+  ~TApplication() override;
+
+  void Initialize();
+  std::string Title;
+
+  // Creates the main form: constructs it (its design), runs OnCreate before
+  // the window is shown, and keeps it as the main form.
+  template <class T>
+  T* CreateForm() {
+    auto form = std::make_unique<T>();
+    T* raw = form.get();
+    AdoptMainForm(std::move(form));
+    return raw;
+  }
+
+  // Creates and shows the main form's window (unless the application already
+  // ended) and runs the message loop until Terminate; the window goes when
+  // the loop ends. The loop sleeps until the next event, timer or present.
+  void Run();
+  // Asks the application to end; the loop ends at its next turn.
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+  void Minimize();
+  // The framework's standard exception box: an error box captioned with the
+  // title; the message gets a closing full stop if it has none.
+  void ShowException(const std::string& message);
+  // One turn of the loop: events, due timers, hover, present. Waits at most
+  // maxWaitMs for an event. Tests call it with a host whose clock they drive.
+  void ProcessMessages(uint64_t maxWaitMs = 0);
+
+  TForm* MainForm() const { return mainForm_.get(); }
+  THost* Host() const { return host_; }
+
+ private:
+  void AdoptMainForm(std::unique_ptr<TForm> form);
+  THost* host_;
+  std::unique_ptr<TForm> mainForm_;
+  std::vector<std::unique_ptr<TForm>> otherForms_;  // forms created after the main one
+  bool terminated_ = false;
+  bool shown_ = false, windowCreated_ = false;
+  bool presented_ = false;
+  uint64_t lastPresentMs_ = 0;
+};
+
+// The one application object of the program (set by TApplication's
+// constructor, cleared by its destructor).
+extern TApplication* Application;
+
+// A modal box with an OK button and no owner window, on the current host;
+// without one the caption and text go to standard error.
+void ShowMessageBox(const std::string& text, const std::string& caption);

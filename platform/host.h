@@ -1,0 +1,53 @@
+// The seam between the window framework stand-in and the machine: the window
+// on the screen, its events, the clock, message boxes and the cursor. The SDL
+// host (platform/sdl_host.cpp) is the real one; tests use a recording host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/graphics.h"
+
+class TForm;
+
+class THost {
+ public:
+  virtual ~THost() = default;
+
+  // Milliseconds on a steady clock.
+  virtual uint64_t NowMs() = 0;
+
+  // The window of the main form: created hidden, shown once.
+  virtual void CreateWindow(TForm& form) = 0;
+  virtual void ShowWindow(TForm& form) = 0;
+  virtual void DestroyWindow() = 0;
+  // Keeps the window's caption, client size, position and icon in step with
+  // the form's.
+  virtual void SyncWindow(TForm& form) = 0;
+  // Puts the form's framebuffer on the screen.
+  virtual void Present(TForm& form) = 0;
+  // Shortest time between two presents (one display refresh).
+  virtual uint64_t RefreshMs() = 0;
+  virtual void SetCursor(int cursor) = 0;
+  virtual void Minimize() = 0;
+  // The window follows the pointer until the left button is released.
+  virtual void BeginWindowDrag(TForm& form) = 0;
+
+  // Waits at most timeoutMs for events and hands each to the form (mouse
+  // events, close requests). Answers false when the application should end
+  // because of a quit request that found no form to ask.
+  virtual bool PumpEvents(TForm* form, uint64_t timeoutMs) = 0;
+
+  // A modal box with an OK button and no owner. Where none can be shown the
+  // caption and text go to standard error.
+  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+  // The same with an error icon: the framework's exception box.
+  virtual void ErrorBox(const std::string& text, const std::string& caption) {
+    MessageBox(text, caption);
+  }
+};
+
+// The host the program runs on (the SDL host in the program, a recording
+// host in tests).
+THost* CurrentHost();
+void SetCurrentHost(THost* host);

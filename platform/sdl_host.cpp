@@ -1,0 +1,249 @@
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/forms.h"
+
+namespace {
+
+TShiftState ShiftOf(uint32_t buttons) {
+  TShiftState shift = 0;
+  const SDL_Keymod mod = SDL_GetModState();
+  if (mod & KMOD_SHIFT) shift |= ssShift;
+  if (mod & KMOD_ALT) shift |= ssAlt;
+  if (mod & KMOD_CTRL) shift |= ssCtrl;
+  if (buttons & SDL_BUTTON_LMASK) shift |= ssLeft;
+  if (buttons & SDL_BUTTON_RMASK) shift |= ssRight;
+  if (buttons & SDL_BUTTON_MMASK) shift |= ssMiddle;
+  return shift;
+}
+
+bool ButtonOf(uint8_t sdlButton, TMouseButton& button) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: button = mbLeft; return true;
+    case SDL_BUTTON_RIGHT: button = mbRight; return true;
+    case SDL_BUTTON_MIDDLE: button = mbMiddle; return true;
+  }
+  return false;
+}
+
+// Drivers that have no screen: a message box there would either fail or pop
+// up on some other display, so the text goes to standard error instead.
+bool Headless() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return !driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen");
+}
+
+}  // namespace
+
+SdlHost::SdlHost() {
+  // A click on an inactive window both activates it and acts, and closing the
+  // window is the form's business (OnClose), not an automatic quit.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    subsystems_ = SDL_INIT_VIDEO;
+    video_ = true;
+  } else {
+    std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) subsystems_ = SDL_INIT_EVENTS;
+  }
+  if (video_) {
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  }
+  SetCurrentHost(this);
+}
+
+SdlHost::~SdlHost() {
+  if (CurrentHost() == this) SetCurrentHost(nullptr);
+  DestroyWindow();
+  if (arrow_) SDL_FreeCursor(arrow_);
+  if (hand_) SDL_FreeCursor(hand_);
+  if (subsystems_) SDL_QuitSubSystem(subsystems_);
+  // The last one out (the sound may still be running) lets SDL go entirely.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+uint64_t SdlHost::NowMs() { return SDL_GetTicks64(); }
+
+void SdlHost::CreateWindow(TForm& form) {
+  if (!video_ || window_) return;
+  window_ = SDL_CreateWindow(form.Caption().c_str(), form.Left(), form.Top(),
+                             std::max(form.ClientWidth(), 1), std::max(form.ClientHeight(), 1),
+                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (!window_) {
+    std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    refreshMs_ = std::max(1, 1000 / mode.refresh_rate);
+  iconPixels_.clear();
+  SyncWindow(form);
+}
+
+void SdlHost::ShowWindow(TForm& form) {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  form.MarkDrawn();
+}
+
+void SdlHost::DestroyWindow() {
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+// The icon is transparent wherever it has the colour of its bottom-left
+// pixel, the way the framework's bitmaps mark their transparent colour.
+void SdlHost::SyncWindow(TForm& form) {
+  if (!window_) return;
+  if (form.Caption() != SDL_GetWindowTitle(window_)) SDL_SetWindowTitle(window_, form.Caption().c_str());
+  int w = 0, h = 0, x = 0, y = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != form.ClientWidth() || h != form.ClientHeight())
+    SDL_SetWindowSize(window_, std::max(form.ClientWidth(), 1), std::max(form.ClientHeight(), 1));
+  SDL_GetWindowPosition(window_, &x, &y);
+  if (x != form.Left() || y != form.Top()) SDL_SetWindowPosition(window_, form.Left(), form.Top());
+
+  const TBitmap& icon = form.Icon();
+  if (icon.Empty()) return;
+  std::vector<uint32_t> pixels(static_cast<size_t>(icon.Width()) * icon.Height());
+  const TPixel clear = icon.GetPixel(0, icon.Height() - 1);
+  for (int iy = 0; iy < icon.Height(); ++iy)
+    for (int ix = 0; ix < icon.Width(); ++ix) {
+      const TPixel c = icon.GetPixel(ix, iy);
+      pixels[static_cast<size_t>(iy) * icon.Width() + ix] = c == clear ? 0 : 0xFF000000u | c;
+    }
+  if (pixels == iconPixels_) return;
+  iconPixels_ = pixels;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      pixels.data(), icon.Width(), icon.Height(), 32, icon.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
+void SdlHost::Present(TForm& form) {
+  if (!window_) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  // Right after a resize the surface may still have the old size.
+  const int w = std::min(surface->w, form.ClientWidth());
+  const int h = std::min(surface->h, form.ClientHeight());
+  if (w > 0 && h > 0) {
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, form.Framebuffer().data(),
+                      form.ClientWidth() * 4, surface->format->format, surface->pixels,
+                      surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  }
+  SDL_UpdateWindowSurface(window_);
+}
+
+void SdlHost::SetCursor(int cursor) {
+  SDL_Cursor* c = cursor == crHandPoint ? hand_ : arrow_;
+  if (c) SDL_SetCursor(c);
+}
+
+void SdlHost::Minimize() {
+  if (window_) SDL_MinimizeWindow(window_);
+}
+
+// The window follows the pointer on the screen: its position is where it
+// stood plus how far the pointer has gone since. The pointer's place on the
+// screen is the window's place plus the pointer's place in the window, taken
+// from the motion events: SDL_GetGlobalMouseState only learns of X11 pointer
+// moves through raw input events, which moves made by XTest or VNC do not
+// raise, so it would stand still there. Works without a window manager.
+void SdlHost::BeginWindowDrag(TForm& form) {
+  int x = form.Left(), y = form.Top();
+  if (window_) SDL_GetWindowPosition(window_, &x, &y);
+  dragWindowX_ = x;
+  dragWindowY_ = y;
+  dragPointerX_ = x + form.PointerX();
+  dragPointerY_ = y + form.PointerY();
+}
+
+// (x, y): the pointer in the window, from a motion event.
+void SdlHost::FollowDrag(TForm& form, int x, int y) {
+  if (!window_) return;
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(window_, &wx, &wy);
+  form.SetPosition(dragWindowX_ + wx + x - dragPointerX_, dragWindowY_ + wy + y - dragPointerY_);
+  // Motion still queued was measured in the window's old place.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_MOUSEMOTION);
+}
+
+void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
+  TMouseButton button;
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      if (form.Dragging())
+        FollowDrag(form, e.motion.x, e.motion.y);
+      else
+        form.MouseMove(e.motion.x, e.motion.y, ShiftOf(e.motion.state));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (ButtonOf(e.button.button, button))
+        form.MouseDown(e.button.x, e.button.y, button, ShiftOf(SDL_GetMouseState(nullptr, nullptr)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ButtonOf(e.button.button, button))
+        form.MouseUp(e.button.x, e.button.y, button, ShiftOf(SDL_GetMouseState(nullptr, nullptr)));
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: form.Close(); break;
+        case SDL_WINDOWEVENT_LEAVE: form.MouseLeaveWindow(); break;
+        case SDL_WINDOWEVENT_EXPOSED: form.MarkDrawn(); break;
+        case SDL_WINDOWEVENT_MOVED: {
+          // Where the window stands now: a late event of a drag may carry a
+          // place it has already left.
+          int x = 0, y = 0;
+          SDL_GetWindowPosition(window_, &x, &y);
+          if (window_ && !form.Dragging()) form.SetPosition(x, y);
+          break;
+        }
+      }
+      break;
+  }
+}
+
+bool SdlHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
+  SDL_Event e;
+  int got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(timeoutMs, INT_MAX)));
+  for (; got; got = SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) {
+      // SIGINT and SIGTERM arrive as this too: a close request.
+      if (!form) return false;
+      form->Close();
+    } else if (form) {
+      Dispatch(*form, e);
+    }
+    // What comes after the end is not the program's business any more.
+    if (Application && Application->Terminated()) return true;
+  }
+  return true;
+}
+
+void SdlHost::Box(uint32_t flags, const std::string& text, const std::string& caption) {
+  if (Headless() || SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) != 0)
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+void SdlHost::MessageBox(const std::string& text, const std::string& caption) {
+  Box(SDL_MESSAGEBOX_INFORMATION, text, caption);
+}
+
+void SdlHost::ErrorBox(const std::string& text, const std::string& caption) {
+  Box(SDL_MESSAGEBOX_ERROR, text, caption);
+}

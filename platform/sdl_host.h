@@ -1,0 +1,55 @@
+// The real host: one SDL window with a software surface, SDL's event queue
+// and clock, system cursors and SDL's message boxes. It also runs headless
+// on SDL's dummy and offscreen video drivers (message boxes then go to
+// standard error).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+union SDL_Event;
+
+class SdlHost : public THost {
+ public:
+  // Starts SDL's video (or, where there is no display at all, only its
+  // events, so that a close request still reaches the program) and makes
+  // itself the current host.
+  SdlHost();
+  ~SdlHost() override;
+  bool HasVideo() const { return video_; }
+  // The main form's window while it exists (null before and after).
+  SDL_Window* Window() const { return window_; }
+
+  uint64_t NowMs() override;
+  void CreateWindow(TForm& form) override;
+  void ShowWindow(TForm& form) override;
+  void DestroyWindow() override;
+  void SyncWindow(TForm& form) override;
+  void Present(TForm& form) override;
+  uint64_t RefreshMs() override { return refreshMs_; }
+  void SetCursor(int cursor) override;
+  void Minimize() override;
+  void BeginWindowDrag(TForm& form) override;
+  bool PumpEvents(TForm* form, uint64_t timeoutMs) override;
+  void MessageBox(const std::string& text, const std::string& caption) override;
+  void ErrorBox(const std::string& text, const std::string& caption) override;
+
+ private:
+  void Box(uint32_t flags, const std::string& text, const std::string& caption);
+  void FollowDrag(TForm& form, int x, int y);
+  void Dispatch(TForm& form, const SDL_Event& e);
+
+  uint32_t subsystems_ = 0;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* hand_ = nullptr;
+  uint64_t refreshMs_ = 16;
+  std::vector<uint32_t> iconPixels_;  // the icon given to the window last
+  int dragPointerX_ = 0, dragPointerY_ = 0, dragWindowX_ = 0, dragWindowY_ = 0;
+};

@@ -1,0 +1,120 @@
+// The SDL host on the dummy video driver: the window follows the form, the
+// loop runs, and a quit request (as SIGINT and SIGTERM raise it) runs the
+// form's OnClose and ends the loop.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/forms.h"
+#include "platform/sdl_host.h"
+
+namespace {
+
+class SdlHostTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+};
+
+struct SmokeForm : TForm {
+  SmokeForm() {
+    SetCaption("Vartok #1");
+    SetClientWidth(30);
+    SetClientHeight(20);
+    SetPosition(474, 164);
+    TBitmap icon(4, 4, pf24bit);
+    icon.SetPixel(1, 1, 0xFFFFFF);
+    SetIcon(icon);
+    box = new TPaintBox(this);
+    box->SetBounds(2, 3, 5, 5);
+    box->OnPaint = [this](TObject*) {
+      const TPixel dot = 0x336699;
+      box->Canvas().CopyPixels(0, 0, &dot, 1, 1);
+      ++paints;
+    };
+    timer = new TTimer(this);
+    timer->SetInterval(1);
+    timer->OnTimer = [this](TObject*) {
+      // A few turns of the loop, then the request to end from outside.
+      if (++ticks == 3) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
+    };
+    OnClose = [this](TObject*, TCloseAction&) { ++closes; };
+  }
+  TPaintBox* box;
+  TTimer* timer;
+  int paints = 0, ticks = 0, closes = 0;
+};
+
+TEST_F(SdlHostTest, RunsTheLoopOnTheDummyDriverUntilAQuitRequest) {
+  SdlHost host;
+  ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
+  TApplication app(&host);
+  app.Title = "Vartok #1";
+  SmokeForm* form = app.CreateForm<SmokeForm>();
+  app.Run();
+
+  EXPECT_EQ(form->ticks, 3);
+  EXPECT_EQ(form->closes, 1);
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_GE(form->paints, 1);
+  EXPECT_EQ(FrameToBitmap(*form).GetPixel(2, 3), 0x336699u);
+  EXPECT_EQ(host.Window(), nullptr);  // gone with the end of the loop
+}
+
+TEST_F(SdlHostTest, TheWindowFollowsTheForm) {
+  SdlHost host;
+  ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
+  TApplication app(&host);
+  SmokeForm* form = app.CreateForm<SmokeForm>();
+  EXPECT_EQ(host.Window(), nullptr);  // not before Run
+  int checks = 0;
+  form->timer->OnTimer = [&](TObject*) {
+    SDL_Window* window = host.Window();
+    ASSERT_NE(window, nullptr);
+    int w = 0, h = 0, x = 0, y = 0;
+    if (checks++ == 0) {
+      EXPECT_STREQ(SDL_GetWindowTitle(window), "Vartok #1");
+      EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS);
+      EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+      SDL_GetWindowPosition(window, &x, &y);
+      EXPECT_EQ(x, 474);
+      EXPECT_EQ(y, 164);
+      form->SetClientHeight(12);
+      form->SetPosition(10, 20);
+      return;
+    }
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowPosition(window, &x, &y);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 12);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    app.Terminate();
+  };
+  app.Run();
+  EXPECT_EQ(checks, 2);
+}
+
+TEST_F(SdlHostTest, MessageBoxesWithoutAScreenGoToStandardError) {
+  SdlHost host;
+  testing::internal::CaptureStderr();
+  ShowMessageBox("Error loading module!", "Error");
+  host.ErrorBox("Access violation.", "Vartok #1");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error: Error loading module!\nVartok #1: Access violation.\n");
+}
+
+TEST_F(SdlHostTest, AQuitRequestWithoutAFormEndsTheLoop) {
+  SdlHost host;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(host.PumpEvents(nullptr, 0));
+}
+
+}  // namespace

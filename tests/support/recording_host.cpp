@@ -1,0 +1,53 @@
+#include "tests/support/recording_host.h"
+
+RecordingHost::RecordingHost() : previous_(CurrentHost()) { SetCurrentHost(this); }
+
+RecordingHost::~RecordingHost() {
+  if (CurrentHost() == this) SetCurrentHost(previous_);
+}
+
+void RecordingHost::CreateWindow(TForm& form) {
+  (void)form;
+  ++created;
+}
+
+void RecordingHost::ShowWindow(TForm& form) {
+  (void)form;
+  ++shown;
+}
+
+void RecordingHost::SyncWindow(TForm& form) {
+  (void)form;
+  ++syncs;
+}
+
+void RecordingHost::Present(TForm& form) {
+  lastPresented = form.Framebuffer();
+  ++presents;
+}
+
+void RecordingHost::BeginWindowDrag(TForm& form) {
+  (void)form;
+  ++drags;
+}
+
+bool RecordingHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
+  waits.push_back(timeoutMs);
+  if (events.empty()) {
+    if (sleepAdvancesClock) now += timeoutMs;
+    return true;
+  }
+  // Events queued by a handler wait for the next turn.
+  std::deque<std::function<void(TForm*)>> turn;
+  turn.swap(events);
+  for (auto& event : turn) event(form);
+  return true;
+}
+
+void RecordingHost::MessageBox(const std::string& text, const std::string& caption) {
+  boxes.push_back({text, caption, false});
+}
+
+void RecordingHost::ErrorBox(const std::string& text, const std::string& caption) {
+  boxes.push_back({text, caption, true});
+}
