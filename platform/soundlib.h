@@ -1,0 +1,13 @@
+// The sound library: tracker modules rendered by libopenmpt and played through
+// an SDL audio device, behind the nine operations of playback/audio_library.h.
+#pragma once
+
+#include "playback/audio_library.h"
+
+// The real table. Every operation is called from the user-interface thread;
+// the mix runs on SDL's audio thread.
+const AudioLibrary& SoundLibrary();
+
+// How many modules the library holds at the moment (for tests: loading a
+// module releases the ones before it that are not playing).
+int SoundLibraryLoadedModules();
