@@ -1,0 +1,79 @@
+// The main window: its design (every control in paint order), the start-up
+// sequence and the two ways of ending.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "controls/HotImage.h"
+#include "platform/forms.h"
+
+// Program-wide playback state, beside the main window; all zero at start.
+extern int8_t CurrentTrack;     // row being played
+extern uint32_t MusicHandle;    // the audio library's handle of the module loaded last
+extern uint8_t PauseFlag;
+extern uint8_t TextureToggle;
+extern int32_t TriggerCount;
+extern int32_t EffectFrame;
+
+// Sizes of the start-up buffers.
+constexpr uint32_t kStagingBytes = 200000;
+constexpr uint32_t kMaskBytes = 48000;
+constexpr uint32_t kLogoBytes = 47000;
+
+// The mask entry, read at start-up and kept until the end; nothing reads it.
+extern uint8_t* MaskBuffer;
+
+// Folder that holds data.dat: the executable's own (set by the entry; tests
+// point it elsewhere).
+extern std::string PackFolder;
+
+class TForm1 : public TForm {
+ public:
+  TForm1();
+  ~TForm1() override;
+
+  // Design names, in paint order.
+  TImage* Image7;
+  TImage* Image2;
+  TImage* Image3;
+  TImage* Image1;
+  TImage* Image4;
+  THotImage* HotImage1;
+  THotImage* HotImage2;
+  THotImage* HotImage3;
+  THotImage* HotImage4;
+  THotImage* HotImage5;
+  THotImage* HotImage6;
+  TImage* right[10];  // right1 .. right10
+  TImage* left[10];   // left1 .. left10
+  TPaintBox* PaintBox1;
+  TPaintBox* PaintBox2;
+  TPaintBox* PaintBox3;
+  TPaintBox* PaintBox4;
+  THotImage* HotImage7;
+  THotImage* HotImage8;
+  TImage* Image5;
+  TImage* Image6;
+  TPaintBox* PaintBox5;
+
+  void FormCreate(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void HotImage6Click(TObject* Sender);
+
+  // True once the audio library has been closed: no audio call follows.
+  bool LibraryClosed() const { return libraryClosed_; }
+  int TeardownCount() const { return teardowns_; }
+
+ private:
+  void Teardown();
+  // A start-up or track-change failure: the box, CloseLibrary where the
+  // library was opened, and the end of the application.
+  void Fail(const char* text, const char* caption, bool closeLibrary);
+
+  bool ending_ = false;  // a teardown or a failure has run
+  bool libraryClosed_ = false;
+  int teardowns_ = 0;
+};
+
+extern TForm1* Form1;

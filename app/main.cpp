@@ -1,0 +1,48 @@
+// The program's entry: the application object, the main window, the loop.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/Unit1.h"
+#include "platform/sdl_host.h"
+#include "platform/soundlib.h"
+#include "playback/audio_library.h"
+
+namespace {
+
+// The pack lies beside the executable; the program may be started from any
+// folder.
+std::string ExecutableFolder() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = '\0';
+  std::string folder(path);
+  const size_t slash = folder.rfind('/');
+  return slash == std::string::npos ? "." : folder.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+int main() {
+  // Diagnostic lines appear as they are written, also into a pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  SdlHost host;
+  SetCurrentHost(&host);
+  Audio = &SoundLibrary();
+  PackFolder = ExecutableFolder();
+
+  TApplication application(&host);
+  try {
+    Application->Initialize();
+    Application->Title = "Vartok #1";
+    Form1 = Application->CreateForm<TForm1>();
+    Application->Run();
+  } catch (const std::exception& e) {
+    Application->ShowException(e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,277 @@
+// Start-up and the two ways of ending, driven headless with the recording
+// host and the fake audio library.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "pack/pack_writer.h"
+#include "pack/qp.h"
+#include "playback/catalogue.h"
+#include "render/font.h"
+#include "support/fake_audio.h"
+#include "support/recording_host.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7);
+  return v;
+}
+
+// The disk's 34 entries in pack order: the modules row by row, then the font,
+// the mask and the logo. Each module has bytes of its own.
+std::vector<PackEntry> DiskEntries() {
+  FillCatalogueTexts();
+  std::vector<PackEntry> entries;
+  for (int row = 0; row < kTrackCount; ++row)
+    entries.push_back({Catalogue[row].EntryName, Bytes(100 + row, static_cast<uint8_t>(row))});
+  entries.push_back({"font2.raw", Bytes(kFontBytes, 1)});
+  entries.push_back({"mask.raw", Bytes(7585, 2)});
+  entries.push_back({"logo.tga", Bytes(900, 3)});
+  return entries;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vartok-startup-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    PackFolder = folder_;
+    Fake().Reset();
+    Audio = &FakeAudioLibrary();
+    log_ = std::tmpfile();
+    PackLog = log_;
+    app_ = std::make_unique<TApplication>(&host_);
+  }
+  void TearDown() override {
+    app_.reset();
+    Form1 = nullptr;
+    PackLog = stdout;
+    std::fclose(log_);
+    std::remove((folder_ + "/data.dat").c_str());
+    rmdir(folder_.c_str());
+  }
+
+  void WritePack(const std::vector<PackEntry>& entries) {
+    const std::vector<uint8_t> stored = CompressPack(BuildInnerPack(entries));
+    std::ofstream(folder_ + "/data.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+  }
+  void WritePackWithout(const std::string& name) {
+    std::vector<PackEntry> entries;
+    for (PackEntry& e : DiskEntries())
+      if (e.name != name) entries.push_back(std::move(e));
+    WritePack(entries);
+  }
+  TForm1* Start() {
+    Form1 = app_->CreateForm<TForm1>();
+    return Form1;
+  }
+  std::string Log() {
+    std::fflush(log_);
+    std::rewind(log_);
+    std::string text;
+    for (int c; (c = std::fgetc(log_)) != EOF;) text.push_back(static_cast<char>(c));
+    return text;
+  }
+
+  std::string folder_;
+  FILE* log_ = nullptr;
+  RecordingHost host_;
+  std::unique_ptr<TApplication> app_;
+};
+
+TEST_F(StartupTest, AGoodStartPlaysRowZeroWithEveryModuleInMemory) {
+  WritePack(DiskEntries());
+  CurrentTrack = 5;
+  TForm1* form = Start();
+
+  const std::vector<std::string> expected = {"QueryVersion", "OpenDevice", "LoadModule",
+                                             "StartOutput", "PlayModule"};
+  EXPECT_EQ(Fake().Ops(), expected);
+  const std::vector<FakeAudioCall>& calls = Fake().calls;
+  EXPECT_EQ(calls[1].a, static_cast<uint32_t>(-1));
+  EXPECT_EQ(calls[1].b, 44100u);
+  EXPECT_EQ(calls[1].c, 0u);
+  EXPECT_EQ(calls[1].data, nullptr);
+  EXPECT_EQ(calls[2].data, Catalogue[0].ModuleData);
+  EXPECT_EQ(calls[2].a, 1u);
+  EXPECT_EQ(calls[2].b, 100u);     // the row keeps its module's byte count
+  EXPECT_EQ(calls[2].c, 0x206u);
+  EXPECT_EQ(calls[4].a, MusicHandle);
+  EXPECT_EQ(MusicHandle, 100u);
+
+  EXPECT_EQ(CurrentTrack, 0);
+  EXPECT_EQ(PauseFlag, 0);
+  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_FALSE(app_->Terminated());
+  const std::vector<PackEntry> entries = DiskEntries();
+  for (int row = 0; row < kTrackCount; ++row) {
+    ASSERT_EQ(Catalogue[row].ModuleSize, entries[row].data.size()) << row;
+    EXPECT_EQ(0, std::memcmp(Catalogue[row].ModuleData, entries[row].data.data(),
+                             entries[row].data.size()))
+        << row;
+  }
+  EXPECT_EQ(0, std::memcmp(FontBits, entries[31].data.data(), kFontBytes));
+  EXPECT_EQ(0, std::memcmp(MaskBuffer, entries[32].data.data(), 7585));
+  EXPECT_EQ(form->TeardownCount(), 0);
+}
+
+TEST_F(StartupTest, AGoodStartPrintsThePackTranscript) {
+  WritePack(DiskEntries());
+  Start();
+  // Looking up the k-th entry compares names 2k + 1 times.
+  std::string expected = "de komprimerar\nskriver datan till tmpfile()\ngjort\nklart\nqp::qp klar\n";
+  const std::vector<PackEntry> entries = DiskEntries();
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const std::string& want = entries[k].name;
+    expected += "string1 = " + want + " string2 =\n";
+    for (size_t j = 0; j <= k; ++j) {
+      const std::string line = "string1 = " + want + " string2 =" + entries[j].name + "\n";
+      expected += line + line;
+    }
+  }
+  EXPECT_EQ(Log(), expected);
+}
+
+struct FailureCase {
+  const char* label;
+  void (*arrange)(StartupTest* t);
+  const char* text;
+  const char* caption;
+  std::vector<std::string> ops;
+};
+
+class StartupFailureTest : public StartupTest,
+                           public ::testing::WithParamInterface<FailureCase> {
+ public:
+  using StartupTest::WritePack;
+  using StartupTest::WritePackWithout;
+};
+
+TEST_P(StartupFailureTest, ShowsItsBoxClosesWhereOpenedAndEnds) {
+  const FailureCase& c = GetParam();
+  c.arrange(this);
+  TForm1* form = Start();
+
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0].text, c.text);
+  EXPECT_EQ(host_.boxes[0].caption, c.caption);
+  EXPECT_EQ(Fake().Ops(), c.ops);
+  EXPECT_EQ(Fake().callsAfterClose, 0);
+  EXPECT_TRUE(app_->Terminated());
+
+  // The loop ends at once and the window never shows; a close request that
+  // still arrives calls no audio operation.
+  app_->Run();
+  EXPECT_EQ(host_.shown, 0);
+  form->Close();
+  EXPECT_EQ(Fake().Ops(), c.ops);
+}
+
+const std::vector<std::string> kClosedAfterOpen = {"QueryVersion", "OpenDevice", "CloseLibrary"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StartupFailureTest,
+    ::testing::Values(
+        FailureCase{"F1_WrongVersion",
+                    [](StartupTest*) { Fake().version = 0x00010002; },
+                    "Failed to initialize BASS", "Error!", {"QueryVersion"}},
+        FailureCase{"F2_NoDevice", [](StartupTest*) { Fake().openResult = 0; },
+                    "Failed to initialize BASS", "Error!", kClosedAfterOpen},
+        FailureCase{"F3_FirstModuleMissing",
+                    [](StartupTest* t) {
+                      FillCatalogueTexts();
+                      static_cast<StartupFailureTest*>(t)->WritePackWithout(Catalogue[0].EntryName);
+                    },
+                    "Error loading module!", "Error", kClosedAfterOpen},
+        FailureCase{"F3_HiddenModuleMissing",
+                    [](StartupTest* t) {
+                      FillCatalogueTexts();
+                      static_cast<StartupFailureTest*>(t)->WritePackWithout(Catalogue[30].EntryName);
+                    },
+                    "Error loading module!", "Error", kClosedAfterOpen},
+        FailureCase{"F3_ModuleOverBuffer",
+                    [](StartupTest* t) {
+                      std::vector<PackEntry> entries = DiskEntries();
+                      entries[7].data = Bytes(kStagingBytes + 1, 9);
+                      static_cast<StartupFailureTest*>(t)->WritePack(entries);
+                    },
+                    "Error loading module!", "Error", kClosedAfterOpen},
+        FailureCase{"F4_FontMissing",
+                    [](StartupTest* t) { static_cast<StartupFailureTest*>(t)->WritePackWithout("font2.raw"); },
+                    "Error loading font!", "Error", kClosedAfterOpen},
+        FailureCase{"F4_MaskMissing",
+                    [](StartupTest* t) { static_cast<StartupFailureTest*>(t)->WritePackWithout("mask.raw"); },
+                    "Error loading font!", "Error", kClosedAfterOpen},
+        FailureCase{"F4_LogoMissing",
+                    [](StartupTest* t) { static_cast<StartupFailureTest*>(t)->WritePackWithout("logo.tga"); },
+                    "Error loading font!", "Error", kClosedAfterOpen},
+        FailureCase{"F4_FontOverBuffer",
+                    [](StartupTest* t) {
+                      std::vector<PackEntry> entries = DiskEntries();
+                      entries[31].data = Bytes(kFontBytes + 1, 9);
+                      static_cast<StartupFailureTest*>(t)->WritePack(entries);
+                    },
+                    "Error loading font!", "Error", kClosedAfterOpen},
+        FailureCase{"F5_RowZeroWillNotLoad",
+                    [](StartupTest* t) {
+                      Fake().failLoadAt = 0;
+                      static_cast<StartupFailureTest*>(t)->WritePack(DiskEntries());
+                    },
+                    "Error loading module", "Error!",
+                    {"QueryVersion", "OpenDevice", "LoadModule", "CloseLibrary"}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+
+TEST_F(StartupTest, AModuleOfExactlyTheBufferSizeIsReadWhole) {
+  std::vector<PackEntry> entries = DiskEntries();
+  entries[3].data = Bytes(kStagingBytes, 4);
+  WritePack(entries);
+  Start();
+  EXPECT_TRUE(host_.boxes.empty());
+  ASSERT_EQ(Catalogue[3].ModuleSize, kStagingBytes);
+  EXPECT_EQ(0, std::memcmp(Catalogue[3].ModuleData, entries[3].data.data(), kStagingBytes));
+}
+
+TEST_F(StartupTest, QuitThenCloseTearsDownOnce) {
+  WritePack(DiskEntries());
+  TForm1* form = Start();
+  Fake().calls.clear();
+
+  form->HotImage6->OnClick(form->HotImage6);
+  EXPECT_TRUE(app_->Terminated());
+  form->Close();
+
+  const std::vector<std::string> expected = {"StopOutput", "CloseLibrary"};
+  EXPECT_EQ(Fake().Ops(), expected);
+  EXPECT_EQ(form->TeardownCount(), 1);
+  for (const TrackRow& row : Catalogue) EXPECT_EQ(row.ModuleData, nullptr);
+}
+
+TEST_F(StartupTest, ACloseRequestTearsDownOnceAndEndsTheLoop) {
+  WritePack(DiskEntries());
+  TForm1* form = Start();
+  Fake().calls.clear();
+
+  // The close request arrives through the loop, as the system sends it.
+  host_.Queue([](TForm* f) { f->Close(); });
+  app_->Run();
+  EXPECT_EQ(host_.shown, 1);
+  form->HotImage6->OnClick(form->HotImage6);
+
+  const std::vector<std::string> expected = {"StopOutput", "CloseLibrary"};
+  EXPECT_EQ(Fake().Ops(), expected);
+  EXPECT_EQ(form->TeardownCount(), 1);
+  EXPECT_EQ(Fake().callsAfterClose, 0);
+}
+
+}  // namespace
