@@ -1,4 +1,4 @@
-# The module writer and the disk's temporary content that mkcontent writes.
+# The module writer and the disk's content that mkcontent writes.
 vartok_test(xm_writer_test
   SOURCES xm_writer_test.cpp
   LIBS vartok_xm)
@@ -9,6 +9,8 @@ vartok_test(xm_playback_test
 
 vartok_test(xm_content_test
   SOURCES xm_content_test.cpp
-  LIBS vartok_xm vartok_catalogue)
-target_compile_definitions(xm_content_test PRIVATE MKCONTENT="$<TARGET_FILE:mkcontent>")
+  LIBS vartok_xm vartok_catalogue vartok_music vartok_art)
+target_compile_definitions(xm_content_test PRIVATE MKCONTENT="$<TARGET_FILE:mkcontent>"
+  VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
+  VARTOK_FONT_SHEET="${CMAKE_CURRENT_LIST_DIR}/../assets/font.txt")
 add_dependencies(xm_content_test mkcontent)

@@ -1,6 +1,6 @@
-// The written modules as the sound library sees them: every tune of the
-// disk's content and a table of option variants load without a word in the
-// library's log, keep their shape, and sound without clipping.
+// The written modules as the sound library sees them: a table of option
+// variants loads without a word in the library's log, keeps its shape, and
+// sounds without clipping. (The disk's own songs: music_disk_test.)
 #include <gtest/gtest.h>
 
 #include <libopenmpt/libopenmpt.h>
@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "tools/content.h"
+#include "tools/xm_writer.h"
 
 namespace {
 
@@ -64,37 +63,6 @@ double ExpectedSeconds(const SimpleXmOptions& o) {
 }
 
 constexpr int kFullScale = 32767;
-
-class ContentModule : public testing::TestWithParam<int> {};
-
-TEST_P(ContentModule, LoadsCleanlyHasItsShapeAndSoundsBelowFullScale) {
-  const SimpleXmOptions o = ContentModuleOptions(GetParam());
-  const std::vector<uint8_t> bytes = WriteSimpleXm(o);
-  ASSERT_GE(bytes.size(), 1u);
-  ASSERT_LE(bytes.size(), 200000u);
-
-  Loaded m(bytes);
-  ASSERT_NE(m.module, nullptr) << "error " << m.error << "\n" << m.LogText();
-  EXPECT_TRUE(m.log.empty()) << m.LogText();
-  EXPECT_EQ(openmpt_module_get_num_channels(m.module), o.channels);
-  const double seconds = openmpt_module_get_duration_seconds(m.module);
-  EXPECT_GE(seconds, 1.0);
-  EXPECT_LE(seconds, 60.0);
-  EXPECT_NEAR(seconds, ExpectedSeconds(o), 0.01 * seconds);
-
-  const int peak = RenderPeak(m.module, 2.0);
-  EXPECT_GT(peak, kFullScale / 50) << "silent";
-  EXPECT_LT(peak, kFullScale * 9 / 10) << "too close to clipping";
-  EXPECT_TRUE(m.log.empty()) << m.LogText();
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryRow, ContentModule, testing::Range(0, 31));
-
-TEST(ContentModules, AreThirtyOneDifferentFiles) {
-  std::set<std::vector<uint8_t>> distinct;
-  for (int row = 0; row < 31; ++row) distinct.insert(WriteSimpleXm(ContentModuleOptions(row)));
-  EXPECT_EQ(distinct.size(), 31u);
-}
 
 TEST(SimpleXmVariants, LoadCleanlyWithTheirCountsAndLength) {
   const struct {

@@ -7,27 +7,12 @@
 #include <vector>
 
 #include "pack/bytes.h"
+#include "support/file_fields.h"
 #include "tools/xm_writer.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// Little-endian field of n bytes at `at`; a read past the end fails the test.
-uint32_t Le(const Bytes& b, size_t at, int n) {
-  ByteReader r(b);
-  r.skip(at);
-  const uint32_t v = n == 1 ? r.u8() : n == 2 ? r.u16le() : r.u32le();
-  if (r.error) {
-    ADD_FAILURE() << "read of " << n << " bytes at " << at << " past " << b.size();
-  }
-  return v;
-}
-
-std::string Text(const Bytes& b, size_t at, size_t n) {
-  if (at + n > b.size()) return "<past the end>";
-  return std::string(reinterpret_cast<const char*>(b.data() + at), n);
-}
 
 // Where the parts of a file start, found by walking it with the sizes it
 // states; `end` is where the last instrument's sample data stops.

@@ -1,6 +1,8 @@
-// mkcontent DIR: writes the disk's temporary content into DIR (made if need
-// be) and the list entries.txt that the pack tool builds data.dat from: the
-// 31 modules in catalogue order, then font2.raw, mask.raw and logo.tga.
+// mkcontent DIR SONGS: writes the disk's content into DIR (made if need be)
+// and the list entries.txt that the pack tool builds data.dat from: the 31
+// modules composed from the song descriptions in SONGS, in catalogue order,
+// then font2.raw, mask.raw and logo.tga; beside them LISTING.md, the table
+// of the songs.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +12,8 @@
 #include <vector>
 
 #include "playback/catalogue.h"
-#include "tools/content.h"
+#include "tools/art.h"
+#include "tools/songs.h"
 
 namespace fs = std::filesystem;
 
@@ -61,8 +64,8 @@ bool WriteEntry(const fs::path& dir, const char* name, const std::vector<uint8_t
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mkcontent DIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: mkcontent DIR SONGS\n");
     return 2;
   }
   std::error_code ec;
@@ -73,10 +76,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The modules, composed from the song descriptions in SONGS, in row order.
+  std::vector<ComposedSong> songs;
+  std::string error;
+  if (!LoadDiskSongs(argv[2], &songs, &error)) {
+    std::fprintf(stderr, "mkcontent: %s\n", error.c_str());
+    return 1;
+  }
   FillCatalogueTexts();
   std::string list;
   for (int row = 0; row < kTrackCount; ++row) {
-    const std::vector<uint8_t> module = WriteSimpleXm(ContentModuleOptions(row));
+    const std::vector<uint8_t>& module = songs[row].module;
     if (module.empty() || module.size() > kModuleLimit) {
       std::fprintf(stderr, "mkcontent: no module for row %d (%s): %zu bytes\n", row,
                    Catalogue[row].EntryName, module.size());
@@ -84,9 +94,16 @@ int main(int argc, char** argv) {
     }
     if (!WriteEntry(dir, Catalogue[row].EntryName, module, list)) return 1;
   }
-  if (!WriteEntry(dir, "font2.raw", MakeFontStrip(), list)) return 1;
+  const std::string listing = MakeListing(songs);
+  if (!WriteWhole(dir / kListingName, std::vector<uint8_t>(listing.begin(), listing.end()))) return 1;
+  std::vector<uint8_t> font;
+  if (!FontStripFromSheetFile(VARTOK_FONT_SHEET, &font, &error)) {
+    std::fprintf(stderr, "mkcontent: %s\n", error.c_str());
+    return 1;
+  }
+  if (!WriteEntry(dir, "font2.raw", font, list)) return 1;
   if (!WriteEntry(dir, "mask.raw", MakeWindowMask(), list)) return 1;
-  if (!WriteEntry(dir, "logo.tga", MakeLogoTga(), list)) return 1;
+  if (!WriteEntry(dir, "logo.tga", MakeLogoTga(font), list)) return 1;
 
   // The list goes last: its presence says every entry is in place.
   if (!WriteWhole(dir / "entries.txt", std::vector<uint8_t>(list.begin(), list.end()))) return 1;

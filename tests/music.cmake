@@ -1,0 +1,17 @@
+# The module composer: the Impulse Tracker writer, the song descriptions and
+# what is composed from them, and the disk's 31 songs in two independent
+# players (the sound library and libxmp).
+pkg_check_modules(XMP REQUIRED IMPORTED_TARGET libxmp)
+
+vartok_test(music_it_writer_test
+  SOURCES music_it_writer_test.cpp
+  LIBS vartok_music)
+
+vartok_test(music_composer_test
+  SOURCES music_composer_test.cpp
+  LIBS vartok_music)
+
+vartok_test(music_disk_test
+  SOURCES music_disk_test.cpp
+  LIBS vartok_music PkgConfig::OPENMPT PkgConfig::XMP)
+target_compile_definitions(music_disk_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs")

@@ -1,0 +1,338 @@
+// The composer from description to score: keys and chords, the reading of a
+// description and its messages, and what every composed pattern must hold
+// (the bass on the roots, the lead in the key and chord, the echo behind
+// it, sections that repeat).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/composer.h"
+#include "tools/music_theory.h"
+#include "tools/song_text.h"
+
+namespace {
+
+const std::string kValid =
+    "# a test song\n"
+    "format   xm\n"
+    "entry    te_1.xm\n"
+    "title    test song\n"
+    "author   tester\n"
+    "key      a minor\n"
+    "tempo    120\n"
+    "speed    6\n"
+    "seed     99\n"
+    "channels lead echo bass arp pad harmony drums hats\n"
+    "sound    lead pulse25 pluck   # the melody\n"
+    "sound    pad triangle swell\n"
+    "section  intro  i VI III VII\n"
+    "section  verse  i VI III VII i VI iv V\n"
+    "section  chorus VI VII i i VI VII V V\n"
+    "section  break  iv iv i i\n"
+    "section  outro  i VI VII i\n"
+    "play     intro verse chorus verse chorus break chorus outro\n";
+
+// The text with the line that starts with `from` replaced by `to`, or `to`
+// added as a last line when `from` is empty.
+std::string Edit(std::string s, const std::string& from, const std::string& to) {
+  if (from.empty()) return s + to + "\n";
+  const size_t at = s.find(from);
+  if (at == std::string::npos) return "<" + from + " not in the text>";
+  const size_t end = s.find('\n', at);
+  return s.replace(at, end - at, to);
+}
+
+std::string With(const std::string& from, const std::string& to) { return Edit(kValid, from, to); }
+
+TEST(MusicTheory, KeysAndChordsReadAsWritten) {
+  Key k;
+  ASSERT_TRUE(ParseKey("f# minor", &k));
+  EXPECT_EQ(k.tonic, 6);
+  EXPECT_TRUE(k.minor);
+  EXPECT_EQ(KeyName(k), "f# minor");
+  ASSERT_TRUE(ParseKey("bb major", &k));
+  EXPECT_EQ(k.tonic, 10);
+  EXPECT_FALSE(k.minor);
+  for (const char* bad : {"h minor", "a", "a dorian", "A minor", "a# minor x", "cb", ""})
+    EXPECT_FALSE(ParseKey(bad, &k)) << bad;
+
+  Key aMinor, cMajor;
+  ASSERT_TRUE(ParseKey("a minor", &aMinor));
+  ASSERT_TRUE(ParseKey("c major", &cMajor));
+  const struct {
+    const Key* key;
+    const char* text;
+    int root, third, fifth, seventh;
+  } chords[] = {
+      {&aMinor, "i", 9, 3, 7, 0},     {&aMinor, "III", 0, 4, 7, 0},     {&aMinor, "V", 4, 4, 7, 0},
+      {&aMinor, "v", 4, 3, 7, 0},     {&aMinor, "VII", 7, 4, 7, 0},     {&aMinor, "iio", 11, 3, 6, 0},
+      {&aMinor, "V7", 4, 4, 7, 10},   {&cMajor, "IVmaj7", 5, 4, 7, 11}, {&cMajor, "bVII", 10, 4, 7, 0},
+      {&cMajor, "#iv", 6, 3, 7, 0},   {&cMajor, "Vsus", 7, 5, 7, 0},    {&cMajor, "III+", 4, 4, 8, 0},
+      {&cMajor, "F#m7", 6, 3, 7, 10}, {&cMajor, "Bb", 10, 4, 7, 0},     {&cMajor, "Bdim", 11, 3, 6, 0},
+      {&cMajor, "Caug", 0, 4, 8, 0},  {&cMajor, "Dsus", 2, 5, 7, 0},    {&cMajor, "vi7", 9, 3, 7, 10},
+  };
+  for (const auto& c : chords) {
+    Chord chord;
+    ASSERT_TRUE(ParseChord(c.text, *c.key, &chord)) << c.text;
+    EXPECT_EQ(chord.root, c.root) << c.text;
+    EXPECT_EQ(chord.third, c.third) << c.text;
+    EXPECT_EQ(chord.fifth, c.fifth) << c.text;
+    EXPECT_EQ(chord.seventh, c.seventh) << c.text;
+  }
+  Chord chord;
+  for (const char* bad : {"", "VIII", "Vi", "iv9", "H", "Cm9", "b", "#", "x"})
+    EXPECT_FALSE(ParseChord(bad, cMajor, &chord)) << bad;
+}
+
+TEST(MusicTheory, MelodyOverAChordFromOutsideTheKeyTakesItsTones) {
+  Key aMinor;
+  ASSERT_TRUE(ParseKey("a minor", &aMinor));
+  Chord five, one;
+  ASSERT_TRUE(ParseChord("V", aMinor, &five));
+  ASSERT_TRUE(ParseChord("i", aMinor, &one));
+  // Over E major the G of A minor gives way to G#: the harmonic minor.
+  EXPECT_EQ(MelodyClasses(aMinor, five), (std::vector<int>{0, 2, 4, 5, 8, 9, 11}));
+  EXPECT_EQ(MelodyClasses(aMinor, one), (std::vector<int>{0, 2, 4, 5, 7, 9, 11}));
+  EXPECT_EQ(ChordClasses(five), (std::vector<int>{4, 8, 11}));
+  EXPECT_EQ(PitchesIn({0, 7}, 59, 72), (std::vector<int>{60, 67, 72}));
+  EXPECT_EQ(NearestWithClass(9, 67), 69);
+  EXPECT_EQ(NearestWithClass(2, 67), 62);
+  EXPECT_EQ(PitchName(60), "c4");
+}
+
+TEST(SongText, ReadsEveryField) {
+  SongText t;
+  std::string error;
+  ASSERT_TRUE(ParseSongText(kValid, "valid.song", &t, &error)) << error;
+  EXPECT_FALSE(t.it);
+  EXPECT_EQ(t.entry, "te_1.xm");
+  EXPECT_EQ(t.title, "test song");
+  EXPECT_EQ(t.author, "tester");
+  EXPECT_EQ(t.key.tonic, 9);
+  EXPECT_EQ(t.tempo, 120);
+  EXPECT_EQ(t.speed, 6);
+  EXPECT_EQ(t.meter, 4);
+  EXPECT_EQ(t.seed, 99u);
+  EXPECT_EQ(t.echoDelay, 3);
+  EXPECT_EQ(t.channels.size(), 8u);
+  EXPECT_EQ(t.channels[1], Role::Echo);
+  EXPECT_EQ(t.sounds[static_cast<int>(Role::Pad)].wave, Wave::Triangle);
+  EXPECT_EQ(t.sounds[static_cast<int>(Role::Pad)].shape, Shape::Swell);
+  ASSERT_EQ(t.sections.size(), 5u);
+  EXPECT_EQ(t.sections[1].chords.size(), 8u);
+  EXPECT_EQ(t.sections[1].line, 14);
+  EXPECT_EQ(t.play, (std::vector<int>{0, 1, 2, 1, 2, 3, 2, 4}));
+  EXPECT_EQ(ModuleTempo(t), 120);
+
+  // '#' inside a word is a sharp, not a comment; tabs and CR line ends read.
+  ASSERT_TRUE(ParseSongText(With("key      a minor", "key\tf# minor\r"), "sharp.song", &t, &error)) << error;
+  EXPECT_EQ(t.key.tonic, 6);
+}
+
+TEST(SongText, FaultsAreNamedWithFileAndLine) {
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"", "bad.song: the description is empty"},
+      {"# only a comment\n", "bad.song: no \"format\" line"},
+      {With("tempo    120", "# no tempo"), "bad.song: no \"tempo\" line"},
+      {With("tempo    120", "tempo 300"), "bad.song:7: tempo must be 60..200"},
+      {With("tempo    120", "tempo fast"), "bad.song:7: tempo must be"},
+      {With("", "tempo 100"), "bad.song:19: tempo given twice (first on line 7)"},
+      {With("", "colour red"), "bad.song:19: unknown keyword \"colour\""},
+      {With("format   xm", "format mod"), "bad.song:2: format must be xm or it"},
+      {With("entry    te_1.xm", "entry te_1.it"),
+       "bad.song:3: entry must be two letters, '_', a digit and .xm"},
+      {With("entry    te_1.xm", "entry tex1.xm"), "bad.song:3: entry must be"},
+      {With("title    test song", "title Test Song"), "bad.song:4: a title has at most 39"},
+      {With("author   tester", "author a very long handle indeed"), "bad.song:5: an author has at most 19"},
+      {With("key      a minor", "key h minor"), "bad.song:6: key wants a tonic"},
+      {With("speed    6", "speed 1"), "bad.song:8: speed must be 2..12"},
+      {Edit(With("speed    6", "speed 12"), "tempo", "tempo 200"), "bad.song:8: tempo x speed / 6 is 400"},
+      {With("seed     99", "seed -1"), "bad.song:9: seed must be"},
+      {With("", "echo 9"), "bad.song:19: echo must be 1..8 rows"},
+      {With("", "meter 5"), "bad.song:19: meter must be 3 or 4"},
+      {With("", "groove swing"), "bad.song:19: groove must be straight, drive or halftime"},
+      {With("channels lead", "channels lead bass drums"), "bad.song:10: channels names 4 to 8 roles"},
+      {With("channels lead", "channels lead bass arp arp drums"), "bad.song:10: role arp named twice"},
+      {With("channels lead", "channels lead echo arp pad drums"), "bad.song:10: channels lack the bass"},
+      {With("channels lead", "channels lead bass arp drums tuba"), "bad.song:10: unknown role \"tuba\""},
+      {With("sound    pad", "sound pad noise"), "bad.song:12: only drums and hats are noise"},
+      {With("sound    pad", "sound hats saw"), "bad.song:12: drums and hats are noise"},
+      {With("sound    pad", "sound pad triangle wobbly"), "bad.song:12: unknown sound option \"wobbly\""},
+      {With("sound    pad", "sound echo saw"), "bad.song:12: the echo sounds like the lead"},
+      {With("section  break", "section break iv iv i"), "bad.song:16: section break has 3 chords"},
+      {With("section  break", "section break iv iv i X7"), "bad.song:16: cannot read the chord \"X7\""},
+      {With("section  break", "section bridge iv iv i i"), "bad.song:16: sections are intro"},
+      {With("section  break", "section verse iv iv i i"), "bad.song:16: section verse given twice"},
+      {With("play", "play intro verse solo"), "bad.song:18: play names \"solo\""},
+      {"section verse i iv v i\n", "bad.song:1: give the key before the sections"},
+      {With("title    test song", "title caf\xc3\xa9"), "bad.song:4: only printable ASCII"},
+  };
+  for (const auto& c : cases) {
+    SongText t;
+    std::string error;
+    EXPECT_FALSE(ParseSongText(c.text, "bad.song", &t, &error)) << c.message;
+    EXPECT_EQ(error.substr(0, c.message.size()), c.message);
+  }
+}
+
+TEST(Composer, RefusesSongsOfTheWrongLength) {
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {With("play", "play intro verse chorus break outro"),
+       "bad.song:18: the song lasts 56.0 s; it must last 90 to 240 s"},
+      {With("play",
+            "play intro verse chorus verse chorus verse chorus verse chorus verse chorus verse chorus "
+            "verse chorus break outro"),
+       "bad.song:18: the song lasts 248.0 s"},
+      {With("play", "play intro verse chorus verse chorus chorus outro"),
+       "bad.song:16: section break is never played"},
+  };
+  for (const auto& c : cases) {
+    ComposedSong song;
+    std::string error;
+    EXPECT_FALSE(ComposeSongText(c.text, "bad.song", &song, &error)) << c.message;
+    EXPECT_EQ(error.substr(0, c.message.size()), c.message);
+  }
+}
+
+// Truncated and scrambled descriptions are refused or composed, never more.
+TEST(Composer, SurvivesDamagedDescriptions) {
+  ComposedSong song;
+  std::string error;
+  int composed = 0;
+  for (size_t end = 0; end + 1 < kValid.size(); end += 7) {
+    composed += ComposeSongText(kValid.substr(0, end), "cut.song", &song, &error);
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_EQ(composed, 0) << "every cut loses some of the play line";
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  const std::string alphabet = "aiVvIo#b74 \n\t-.0123456789xzq_";
+  for (int round = 0; round < 400; ++round) {
+    std::string s = kValid;
+    s[next() % s.size()] = alphabet[next() % alphabet.size()];
+    error.clear();
+    if (ComposeSongText(s, "scrambled.song", &song, &error)) {
+      ++composed;
+      EXPECT_FALSE(song.module.empty());
+    } else {
+      EXPECT_EQ(error.rfind("scrambled.song", 0), 0u) << error;
+    }
+  }
+  EXPECT_GT(composed, 0) << "some scrambles leave a song";
+}
+
+int ChannelOf(const SongText& t, Role r) {
+  for (size_t i = 0; i < t.channels.size(); ++i)
+    if (t.channels[i] == r) return static_cast<int>(i);
+  return -1;
+}
+
+// The lines of every pattern against the chords of its bars.
+void CheckPatterns(const ComposedSong& song) {
+  const SongText& t = song.text;
+  const Score& s = song.score;
+  const int bass = ChannelOf(t, Role::Bass), lead = ChannelOf(t, Role::Lead), echo = ChannelOf(t, Role::Echo);
+  for (size_t pi = 0; pi < s.patterns.size(); ++pi) {
+    const ScorePattern& p = s.patterns[pi];
+    const std::string name = t.entry + " " + song.patternNames[pi];
+    ASSERT_EQ(p.rows, kBarsPerPattern * s.rowsPerBar) << name;
+    const Section* section = nullptr;
+    for (const Section& sec : t.sections)
+      if (song.patternNames[pi].rfind(SectionName(sec.kind), 0) == 0) section = &sec;
+    ASSERT_NE(section, nullptr) << name;
+    const int part = song.patternNames[pi][std::string(SectionName(section->kind)).size() + 1] - '1';
+    for (int bar = 0; bar < kBarsPerPattern; ++bar) {
+      const Chord& chord = section->chords[part * kBarsPerPattern + bar];
+      ASSERT_EQ(song.patternRoots[pi][bar], chord.root) << name;
+      const ScoreCell& b = p.at(bar * s.rowsPerBar, bass);
+      EXPECT_TRUE(b.note >= 0 && b.note % 12 == chord.root)
+          << name << " bar " << bar << ": the bass starts off the root";
+      const std::vector<int> classes = MelodyClasses(t.key, chord);
+      for (int row = bar * s.rowsPerBar; row < (bar + 1) * s.rowsPerBar; ++row) {
+        const int n = p.at(row, lead).note;
+        if (n >= 0) {
+          EXPECT_NE(std::find(classes.begin(), classes.end(), n % 12), classes.end())
+              << name << " row " << row << ": lead note " << n << " is outside the key and chord";
+        }
+      }
+    }
+    if (echo >= 0)
+      for (int row = t.echoDelay; row < p.rows; ++row) {
+        const ScoreCell& l = p.at(row - t.echoDelay, lead);
+        const ScoreCell& e = p.at(row, echo);
+        EXPECT_EQ(e.note, l.note) << name << " row " << row << ": the echo does not follow";
+        if (l.volume > 0) {
+          EXPECT_LT(e.volume, l.volume) << name << " row " << row << ": the echo is not quieter";
+        }
+      }
+  }
+}
+
+TEST(Composer, PatternsFollowTheChordsInEveryGrooveAndMeter) {
+  const std::string variants[] = {
+      kValid,
+      With("", "groove drive"),
+      With("", "groove halftime"),
+      Edit(With("", "meter 3"), "tempo", "tempo 90"),
+      Edit(With("format   xm", "format it"), "entry", "entry te_1.it"),
+      With("channels lead", "channels lead bass drums drops"),
+      With("section  chorus", "section chorus IIImaj7 VII7 i7 #viio Caug Dsus Fm7 E"),
+  };
+  for (const std::string& text : variants) {
+    ComposedSong song;
+    std::string error;
+    ASSERT_TRUE(ComposeSongText(text, "v.song", &song, &error)) << error;
+    SCOPED_TRACE(text);
+    CheckPatterns(song);
+    EXPECT_NEAR(song.seconds, ScoreSeconds(song.score), 1e-9);
+    EXPECT_GE(song.seconds, kMinSongSeconds);
+    EXPECT_LE(song.seconds, kMaxSongSeconds);
+    EXPECT_EQ(song.module.empty(), false);
+  }
+}
+
+TEST(Composer, RepeatsSectionsAndVariesThemTheSecondTime) {
+  ComposedSong song;
+  std::string error;
+  ASSERT_TRUE(ComposeSongText(kValid, "v.song", &song, &error)) << error;
+  const std::vector<int>& o = song.score.orders;
+  // intro, verse (2), chorus (2), verse b (2), chorus b (2), break, chorus (2), outro.
+  ASSERT_EQ(o.size(), 13u);
+  EXPECT_EQ(std::set<int>(o.begin(), o.end()).size(), song.score.patterns.size())
+      << "every pattern is played";
+  std::vector<std::string> names;
+  for (int p : o) names.push_back(song.patternNames[p]);
+  EXPECT_EQ(names, (std::vector<std::string>{"intro 1a", "verse 1a", "verse 2a", "chorus 1a", "chorus 2a",
+                                             "verse 1b", "verse 2b", "chorus 1b", "chorus 2b", "break 1a",
+                                             "chorus 1a", "chorus 2a", "outro 1a"}));
+  const int lead = ChannelOf(song.text, Role::Lead);
+  auto leadLine = [&](int p) {
+    std::vector<int> line;
+    for (int row = 0; row < song.score.patterns[p].rows; ++row)
+      line.push_back(song.score.patterns[p].at(row, lead).note);
+    return line;
+  };
+  EXPECT_NE(leadLine(o[1]), leadLine(o[5])) << "the second verse varies the first";
+  EXPECT_EQ(leadLine(o[1]).front(), leadLine(o[5]).front()) << "but starts the same way";
+
+  // Same description, same bytes; another seed, another tune.
+  ComposedSong again, other;
+  ASSERT_TRUE(ComposeSongText(kValid, "v.song", &again, &error));
+  EXPECT_EQ(again.module, song.module);
+  ASSERT_TRUE(ComposeSongText(With("seed     99", "seed 100"), "v.song", &other, &error));
+  EXPECT_NE(other.module, song.module);
+}
+
+}  // namespace
