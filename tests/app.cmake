@@ -1,6 +1,6 @@
 # The program's start-up and ending, headless.
 vartok_test(app_startup_test
-  SOURCES app_startup_test.cpp support/fake_audio.cpp support/recording_host.cpp
+  SOURCES app_startup_test.cpp support/form_fixture.cpp support/fake_audio.cpp support/recording_host.cpp
   LIBS vartok_core)
 
 vartok_test(app_process_test

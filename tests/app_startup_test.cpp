@@ -16,79 +16,13 @@
 #include "pack/qp.h"
 #include "playback/catalogue.h"
 #include "render/font.h"
-#include "support/fake_audio.h"
-#include "support/recording_host.h"
+#include "support/form_fixture.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7);
-  return v;
-}
+using StartupTest = FormFixture;
 
-// The disk's 34 entries in pack order: the modules row by row, then the font,
-// the mask and the logo. Each module has bytes of its own.
-std::vector<PackEntry> DiskEntries() {
-  FillCatalogueTexts();
-  std::vector<PackEntry> entries;
-  for (int row = 0; row < kTrackCount; ++row)
-    entries.push_back({Catalogue[row].EntryName, Bytes(100 + row, static_cast<uint8_t>(row))});
-  entries.push_back({"font2.raw", Bytes(kFontBytes, 1)});
-  entries.push_back({"mask.raw", Bytes(7585, 2)});
-  entries.push_back({"logo.tga", Bytes(900, 3)});
-  return entries;
-}
-
-class StartupTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vartok-startup-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    PackFolder = folder_;
-    Fake().Reset();
-    Audio = &FakeAudioLibrary();
-    log_ = std::tmpfile();
-    PackLog = log_;
-    app_ = std::make_unique<TApplication>(&host_);
-  }
-  void TearDown() override {
-    app_.reset();
-    Form1 = nullptr;
-    PackLog = stdout;
-    std::fclose(log_);
-    std::remove((folder_ + "/data.dat").c_str());
-    rmdir(folder_.c_str());
-  }
-
-  void WritePack(const std::vector<PackEntry>& entries) {
-    const std::vector<uint8_t> stored = CompressPack(BuildInnerPack(entries));
-    std::ofstream(folder_ + "/data.dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-  }
-  void WritePackWithout(const std::string& name) {
-    std::vector<PackEntry> entries;
-    for (PackEntry& e : DiskEntries())
-      if (e.name != name) entries.push_back(std::move(e));
-    WritePack(entries);
-  }
-  TForm1* Start() {
-    Form1 = app_->CreateForm<TForm1>();
-    return Form1;
-  }
-  std::string Log() {
-    std::fflush(log_);
-    std::rewind(log_);
-    std::string text;
-    for (int c; (c = std::fgetc(log_)) != EOF;) text.push_back(static_cast<char>(c));
-    return text;
-  }
-
-  std::string folder_;
-  FILE* log_ = nullptr;
-  RecordingHost host_;
-  std::unique_ptr<TApplication> app_;
-};
+std::vector<uint8_t> Bytes(size_t n, uint8_t seed) { return PatternBytes(n, seed); }
 
 TEST_F(StartupTest, AGoodStartPlaysRowZeroWithEveryModuleInMemory) {
   WritePack(DiskEntries());

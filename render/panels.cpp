@@ -1,0 +1,55 @@
+#include "render/panels.h"
+
+#include "render/font.h"
+
+TDib* ScrollerSurface = nullptr;
+TDib* AuthorSurface = nullptr;
+TDib* TitleSurface = nullptr;
+TDib* EffectSurface = nullptr;
+TDib* HiddenSurface = nullptr;
+
+void CreateSurfaces() {
+  ScrollerSurface = new TDib(204, 13);
+  ScrollerSurface->Fill(kSlotColourRef);
+  AuthorSurface = new TDib(90, 15);
+  AuthorSurface->Fill(kPanelColourRef);
+  // The panel redraw that follows at once fills it with the slot colour.
+  TitleSurface = new TDib(158, 13);
+  TitleSurface->Fill(kPanelColourRef);
+  // Its bottom row, which the effect never draws, keeps this fill.
+  EffectSurface = new TDib(280, 151);
+  EffectSurface->Fill(kSlotColourRef);
+}
+
+void CreateHiddenSurface() {
+  HiddenSurface = new TDib(100, 151);
+  HiddenSurface->Fill(kHiddenColourRef);
+}
+
+void ReleaseSurfaces() {
+  for (TDib** surface : {&ScrollerSurface, &AuthorSurface, &TitleSurface, &EffectSurface, &HiddenSurface}) {
+    delete *surface;
+    *surface = nullptr;
+  }
+}
+
+void DrawAuthorPanel(const char* authorLine) {
+  TDib* s = AuthorSurface;
+  s->Fill(kPanelColourRef);
+  DrawTextRight(authorLine, 88, 4, kAuthorShadow, s, s->Width, s->Height);
+  DrawTextRight(authorLine, 87, 3, kPanelText, s, s->Width, s->Height);
+}
+
+void DrawTitlePanel(const char* titleLine) {
+  TDib* s = TitleSurface;
+  s->Fill(kSlotColourRef);
+  DrawTextLeft(titleLine, 1, 2, kTitleShadow, s, s->Width, s->Height);
+  DrawTextLeft(titleLine, 0, 1, kPanelText, s, s->Width, s->Height);
+}
+
+void DrawScrollerLine(const char* line) {
+  TDib* s = ScrollerSurface;
+  s->Fill(kSlotColourRef);
+  DrawTextCentred(line, 1, 2, kScrollerShadow, s, s->Width, s->Height);
+  DrawTextCentred(line, 0, 1, kScrollerText, s, s->Width, s->Height);
+}

@@ -1,0 +1,41 @@
+// The surfaces of the window's paint boxes, the author and title panels and
+// the credits scroller.
+#pragma once
+
+#include <cstdint>
+
+#include "render/dib.h"
+
+// Made at start-up, kept for the whole run.
+extern TDib* ScrollerSurface;  // 204 x 13, PaintBox3 (210 wide: its right 6 columns show what lies beneath)
+extern TDib* AuthorSurface;    // 90 x 15, PaintBox1
+extern TDib* TitleSurface;     // 158 x 13, PaintBox2
+extern TDib* EffectSurface;    // 280 x 151, PaintBox4
+extern TDib* HiddenSurface;    // 100 x 151, PaintBox5
+
+// Colour references (0x00BBGGRR), for Fill.
+constexpr uint32_t kSlotColourRef = 0x473F37;    // the bars' dark slots: scroller, title, effect
+constexpr uint32_t kPanelColourRef = 0x6B5F53;   // the author panel's lighter area
+constexpr uint32_t kHiddenColourRef = 0x4D2B22;  // the hidden part's text panel
+
+// Pixel values (0x00RRGGBB).
+constexpr uint32_t kAuthorShadow = 0x332F2B;
+constexpr uint32_t kTitleShadow = 0x231F1B;
+constexpr uint32_t kPanelText = 0xD7E3EF;
+constexpr uint32_t kScrollerShadow = 0x1F1F1F;
+constexpr uint32_t kScrollerText = 0xFFFFFF;
+
+// The four surfaces of start-up's first batch, each filled as it is made:
+// scroller, author, title, effect.
+void CreateSurfaces();
+// The hidden part's surface, made last.
+void CreateHiddenSurface();
+void ReleaseSurfaces();
+
+// The author right-aligned at x 87 with its shadow one pixel right and below.
+void DrawAuthorPanel(const char* authorLine);
+// The title left-aligned at x 0 with its shadow one pixel right and below.
+void DrawTitlePanel(const char* titleLine);
+// One credit line centred; the centred routine counts x twice, so the shadow
+// drawn at x 1 lands two pixels right of the text (and one below).
+void DrawScrollerLine(const char* line);
