@@ -2,11 +2,20 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
+#include "effects/rotozoom.h"
+#include "effects/tables.h"
+#include "effects/textures.h"
 #include "pack/qp.h"
+#include "platform/embedded.h"
 #include "playback/audio_library.h"
 #include "playback/catalogue.h"
+#include "playback/hidden.h"
+#include "playback/meters.h"
+#include "render/credits.h"
 #include "render/font.h"
+#include "render/panels.h"
 
 int8_t CurrentTrack = 0;
 uint32_t MusicHandle = 0;
@@ -57,6 +66,25 @@ const ControlRow kDesign[] = {
     {"Image6", kPicture, 184, 182, 7, 5, true, false},
     {"PaintBox5", kPaintBox, 188, 20, 100, 151, false, false},
 };
+
+// Every picture of the skin by the control that shows it; hover images have a
+// second picture, "<name>_hot", shown while the pointer is over them.
+struct SkinRow {
+  const char* control;
+  const char* picture;
+};
+
+const SkinRow kSkin[] = {
+    {"Image7", "portrait"},   {"Image2", "sidestrip"},    {"Image3", "sidestrip"}, {"Image1", "topbar"},
+    {"Image4", "bottombar"},  {"HotImage1", "prev"},      {"HotImage2", "next"},   {"HotImage3", "play"},
+    {"HotImage4", "pause"},   {"HotImage5", "collapse"},  {"HotImage6", "quit"},   {"HotImage7", "minimise"},
+    {"HotImage8", "expand"},  {"Image5", "trigger1"},     {"Image6", "trigger2"},
+};
+
+bool LoadSkinPicture(const std::string& name, TPicture& picture) {
+  const EmbeddedPicture* embedded = FindEmbeddedPicture(name.c_str());
+  return embedded && picture.LoadFromBmp(embedded->data, embedded->size);
+}
 
 TControl* MakeControl(TForm* form, const ControlRow& row, const std::string& name) {
   TControl* control = nullptr;
@@ -116,15 +144,74 @@ TForm1::TForm1() {
   Image6 = static_cast<TImage*>(made[20][0]);
   PaintBox5 = static_cast<TPaintBox*>(made[21][0]);
 
+  // Every picture image sizes itself to its picture but the portrait, whose
+  // control shows the picture's left 181 columns.
+  for (const SkinRow& row : kSkin) {
+    for (TControl* c : Controls()) {
+      if (c->Name() != row.control) continue;
+      TImage* image = static_cast<TImage*>(c);
+      image->SetAutoSize(c != Image7);
+      LoadSkinPicture(row.picture, image->Picture);
+      if (THotImage* hot = dynamic_cast<THotImage*>(c)) {
+        TPicture hover;
+        LoadSkinPicture(std::string(row.picture) + "_hot", hover);
+        hot->SetHotImage(hover);
+        // Written after the picture, as the window's stored form has it: the
+        // picture becomes 24 bits per pixel.
+        hot->SetBlurSize(1);
+      }
+    }
+  }
+  for (int i = 0; i < kMeterSegments; ++i) {
+    right[i]->SetAutoSize(true);
+    left[i]->SetAutoSize(true);
+  }
+  TPicture icon;
+  if (LoadSkinPicture("icon", icon)) SetIcon(icon.Bitmap());
+
   OnCreate = [this](TObject* sender) { FormCreate(sender); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+  HotImage1->OnClick = [this](TObject* sender) { HotImage1Click(sender); };
+  HotImage2->OnClick = [this](TObject* sender) { HotImage2Click(sender); };
+  HotImage3->OnClick = [this](TObject* sender) { HotImage3Click(sender); };
+  HotImage4->OnClick = [this](TObject* sender) { HotImage4Click(sender); };
   HotImage6->OnClick = [this](TObject* sender) { HotImage6Click(sender); };
+  Image5->OnClick = [this](TObject* sender) { Image5Click(sender); };
+  Image6->OnClick = [this](TObject* sender) { Image6Click(sender); };
+  Image7->OnClick = [this](TObject* sender) { Image7Click(sender); };
+  HotImage5->OnClick = [this](TObject* sender) { HotImage5Click(sender); };
+  HotImage7->OnClick = [this](TObject* sender) { HotImage7Click(sender); };
+  HotImage8->OnClick = [this](TObject* sender) { HotImage8Click(sender); };
+  for (TImage* bar : {Image1, Image2, Image3, Image4})
+    bar->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) { Image1MouseMove(s, shift, x, y); };
+  PaintBox3->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) { PaintBox3MouseMove(s, shift, x, y); };
+  PaintBox4->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) { PaintBox4MouseMove(s, shift, x, y); };
+  for (int i = 0; i < kMeterSegments; ++i) {
+    right[i]->Picture.Assign(SegmentPicture(i));
+    left[i]->Picture.Assign(SegmentPicture(i));
+  }
+  PaintBox1->OnPaint = [this](TObject* sender) { PaintBox1Paint(sender); };
+  PaintBox2->OnPaint = [this](TObject* sender) { PaintBox2Paint(sender); };
+  PaintBox3->OnPaint = [this](TObject* sender) { PaintBox3Paint(sender); };
+  PaintBox4->OnPaint = [this](TObject* sender) { PaintBox4Paint(sender); };
+  PaintBox5->OnPaint = [this](TObject* sender) { PaintBox5Paint(sender); };
+
+  Timer1 = new TTimer(this);
+  Timer1->SetInterval(40);
+  Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
+  scrolltimer = new TTimer(this);
+  scrolltimer->SetInterval(2000);
+  scrolltimer->OnTimer = [this](TObject* sender) { scrolltimerTimer(sender); };
+  effecttimer = new TTimer(this);
+  effecttimer->SetInterval(1);
+  effecttimer->OnTimer = [this](TObject* sender) { effecttimerTimer(sender); };
 }
 
 TForm1::~TForm1() {
   // After a failed start-up the library is closed but the teardown never ran:
   // the module buffers still go back.
   ReleaseModules();
+  ReleaseSurfaces();
   std::free(FontBits);
   FontBits = nullptr;
   std::free(MaskBuffer);
@@ -143,13 +230,14 @@ void TForm1::Fail(const char* text, const char* caption, bool closeLibrary) {
 
 // Start-up, in a fixed order; every step that can fail ends it at once.
 void TForm1::FormCreate(TObject* /*Sender*/) {
-  // Lookup tables come first here once the effect lands.
+  BuildLookupTables();
   FillCatalogueTexts();
   TextureToggle = 0;
-  // The credit lines are filled here once the scroller lands.
+  FillCreditLines();
   TriggerCount = 0;
+  CreditIndex = 0;
   EffectFrame = 0;
-  // The level meters are placed here once they land.
+  PlaceMeters();
 
   if (Audio->QueryVersion() != kAudioLibraryVersion) {
     // The library was never opened: nothing to close.
@@ -197,12 +285,213 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
     return;
   }
 
-  // Textures, surfaces and the first panels are made here once they land.
+  GenerateTextures();
+  PrepareRotozoomTextures();  // the frame reads padded copies of both
+  CreateSurfaces();
+  RedrawTrackPanels();
   Audio->StartOutput();
   Audio->PlayModule(MusicHandle);
   CurrentTrack = 0;
-  // The first scroller line and the hidden part's surface follow here.
+  ShowCreditLine();
+  CreateHiddenSurface();
 }
+
+void TForm1::PlaceMeters() {
+  for (int i = 0; i < kMeterSegments; ++i) {
+    left[i]->SetLeft(kLeftMeterLeft[i]);
+    left[i]->SetTop(kMeterTop);
+    right[i]->SetLeft(kRightMeterLeft[i]);
+    right[i]->SetTop(kMeterTop);
+  }
+}
+
+bool TForm1::StartTrack(int row) {
+  CurrentTrack = static_cast<int8_t>(row);
+  Audio->StopOutput();
+  // The module loaded before is dropped, not released by us.
+  MusicHandle = Audio->LoadModule(1, Catalogue[row].ModuleData, 0, Catalogue[row].ModuleSize,
+                                  kModuleFlags);
+  if (MusicHandle == 0) {
+    Fail("Error loading module", "Error!", true);
+    return false;
+  }
+  Audio->StartOutput();
+  Audio->PlayModule(MusicHandle);
+  RedrawTrackPanels();
+  PauseFlag = 0;
+  return true;
+}
+
+void TForm1::HotImage2Click(TObject* /*Sender*/) {
+  TextureToggle ^= 1;
+  StartTrack(CurrentTrack >= kPlaylistLast ? 0 : CurrentTrack + 1);
+}
+
+void TForm1::HotImage1Click(TObject* /*Sender*/) {
+  TextureToggle ^= 1;
+  StartTrack(CurrentTrack <= 0 ? kPlaylistLast : CurrentTrack - 1);
+}
+
+void TForm1::HotImage4Click(TObject* /*Sender*/) {
+  Audio->PauseOutput();
+  PauseFlag = 1;
+}
+
+// Resumes where a pause halted (the module is not reloaded), or, once the two
+// triggers have armed it, enters the hidden part.
+void TForm1::HotImage3Click(TObject* /*Sender*/) {
+  if (TriggerCount == 2) {
+    EnterHiddenPart();
+    return;
+  }
+  Audio->StartOutput();
+  RedrawTrackPanels();
+  PauseFlag = 0;
+}
+
+// The triggers arm the hidden part only in order: first Image5, then Image6.
+// Nothing lowers the count again.
+void TForm1::Image5Click(TObject* /*Sender*/) {
+  if (TriggerCount == 0) TriggerCount = 1;
+}
+
+void TForm1::Image6Click(TObject* /*Sender*/) {
+  if (TriggerCount == 1) TriggerCount = 2;
+}
+
+void TForm1::EnterHiddenPart() {
+  if (!StartTrack(kHiddenRow)) return;
+  Image7->SetVisible(true);
+  // The effect stops before its paint box goes, so no frame lands meanwhile.
+  effecttimer->SetEnabled(false);
+  PaintBox4->SetVisible(false);
+  for (THotImage* button : {HotImage4, HotImage3, HotImage2, HotImage1, HotImage5, HotImage6,
+                            HotImage7, HotImage8})
+    button->SetEnabled(false);
+  // Drawn over what is there: the same lines at the same places each visit.
+  DrawHiddenText(HiddenSurface);
+  TCanvas canvas = PaintBox5->Canvas();
+  HiddenSurface->BlitTo(canvas);
+  PaintBox5->SetVisible(true);
+  PaintBox5->Repaint();
+}
+
+// Leaving always plays the first track from its start; the part stays armed.
+void TForm1::Image7Click(TObject* /*Sender*/) {
+  if (!StartTrack(0)) return;
+  Image7->SetVisible(false);
+  effecttimer->SetEnabled(true);
+  PaintBox4->SetVisible(true);
+  for (THotImage* button : {HotImage6, HotImage7, HotImage8, HotImage4, HotImage3, HotImage2,
+                            HotImage1, HotImage5})
+    button->SetEnabled(true);
+  PaintBox5->SetVisible(false);
+}
+
+// The stand-in of releasing the mouse capture and sending the window the
+// caption-drag message: the window then follows the pointer until the left
+// button comes up. Other buttons and keys are ignored.
+void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState Shift, int /*X*/, int /*Y*/) {
+  if (Shift & ssLeft) BeginCaptionDrag();
+}
+
+void TForm1::PaintBox3MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+  Image1MouseMove(Sender, Shift, X, Y);
+}
+
+void TForm1::PaintBox4MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+  Image1MouseMove(Sender, Shift, X, Y);
+}
+
+// 152, not 151: the bars are 20 and 34 rows high, so collapsed, the bottom
+// bar's top row (rim colour) lands on the top bar's bottom row (the same rim)
+// and one rim line shows between them.
+constexpr int kFoldDistance = 152;
+
+// Collapse and expand run the same steps in the same order; expanding moves
+// down and reverses every visibility and the effect timer. Every move is
+// relative, so expanding undoes collapsing exactly.
+void TForm1::Fold(int by) {
+  const bool expanded = by > 0;
+  effecttimer->SetEnabled(expanded);
+  Image2->SetVisible(expanded);
+  Image3->SetVisible(expanded);
+  for (TControl* c : std::initializer_list<TControl*>{Image4, PaintBox1, PaintBox2}) c->SetTop(c->Top() + by);
+  PaintBox4->SetVisible(expanded);
+  for (TImage* c : left) c->SetTop(c->Top() + by);
+  for (TImage* c : right) c->SetTop(c->Top() + by);
+  for (TControl* c : std::initializer_list<TControl*>{HotImage1, HotImage2, HotImage3, HotImage4})
+    c->SetTop(c->Top() + by);
+  HotImage5->SetVisible(expanded);
+  HotImage8->SetVisible(!expanded);
+  SetClientHeight(ClientHeight() + by);
+}
+
+void TForm1::HotImage5Click(TObject* /*Sender*/) { Fold(-kFoldDistance); }
+void TForm1::HotImage8Click(TObject* /*Sender*/) { Fold(kFoldDistance); }
+
+// The whole application leaves the screen; restoring it is the system's.
+void TForm1::HotImage7Click(TObject* /*Sender*/) { Application->Minimize(); }
+
+// The level gives the zoom, the frame counter the angle; while paused no new
+// frame is drawn but the surface is still shown.
+void TForm1::effecttimerTimer(TObject* /*Sender*/) {
+  if (libraryClosed_) return;
+  const uint32_t level = Audio->ReadLevel(MusicHandle);
+  RotozoomTick(level, &EffectFrame, PauseFlag, TextureToggle, EffectSurface->Bits);
+  TCanvas canvas = PaintBox4->Canvas();
+  EffectSurface->BlitTo(canvas);
+}
+
+// Every segment's visibility is set on every tick from one reading.
+void TForm1::Timer1Timer(TObject* /*Sender*/) {
+  if (libraryClosed_) return;
+  const uint32_t level = Audio->ReadLevel(MusicHandle);
+  const uint32_t l = level & 0xFFFF, r = level >> 16;
+  for (int i = 0; i < kMeterSegments; ++i) left[i]->SetVisible(SegmentLit(i, l));
+  for (int i = 0; i < kMeterSegments; ++i) right[i]->SetVisible(SegmentLit(i, r));
+}
+
+void TForm1::RedrawTrackPanels() {
+  const TrackRow& row = Catalogue[CurrentTrack];
+  DrawAuthorPanel(row.AuthorLine);
+  TCanvas author = PaintBox1->Canvas();
+  AuthorSurface->BlitTo(author);
+  DrawTitlePanel(row.TitleLine);
+  TCanvas title = PaintBox2->Canvas();
+  TitleSurface->BlitTo(title);
+}
+
+void TForm1::ShowCreditLine() {
+  DrawScrollerLine(CreditLines[CreditIndex]);
+  TCanvas canvas = PaintBox3->Canvas();
+  ScrollerSurface->BlitTo(canvas);
+}
+
+// The next credit line every two seconds, blank ones included; after the
+// last line the first comes again.
+void TForm1::scrolltimerTimer(TObject* /*Sender*/) {
+  if (++CreditIndex > kCreditCount - 1) CreditIndex = 0;
+  ShowCreditLine();
+}
+
+namespace {
+
+// A paint handler copies its surface as it stands; a surface that start-up
+// never made (it failed before) shows nothing.
+void PaintSurface(const TDib* surface, TPaintBox* box) {
+  if (!surface) return;
+  TCanvas canvas = box->Canvas();
+  surface->BlitTo(canvas);
+}
+
+}  // namespace
+
+void TForm1::PaintBox1Paint(TObject* /*Sender*/) { PaintSurface(AuthorSurface, PaintBox1); }
+void TForm1::PaintBox2Paint(TObject* /*Sender*/) { PaintSurface(TitleSurface, PaintBox2); }
+void TForm1::PaintBox3Paint(TObject* /*Sender*/) { PaintSurface(ScrollerSurface, PaintBox3); }
+void TForm1::PaintBox4Paint(TObject* /*Sender*/) { PaintSurface(EffectSurface, PaintBox4); }
+void TForm1::PaintBox5Paint(TObject* /*Sender*/) { PaintSurface(HiddenSurface, PaintBox5); }
 
 // Stop the sound, close the library, give back the modules: once per run,
 // whichever way of ending comes first.

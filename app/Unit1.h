@@ -57,9 +57,38 @@ class TForm1 : public TForm {
   TImage* Image6;
   TPaintBox* PaintBox5;
 
+  TTimer* Timer1;       // 40 ms: level meters
+  TTimer* scrolltimer;  // 2000 ms: credits scroller
+  TTimer* effecttimer;  // 1 ms (16 ms in practice): rotozoom frame
+
   void FormCreate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void HotImage6Click(TObject* Sender);
+  void HotImage1Click(TObject* Sender);  // previous
+  void HotImage2Click(TObject* Sender);  // next
+  void HotImage3Click(TObject* Sender);  // play, or enter the hidden part when armed
+  void HotImage4Click(TObject* Sender);  // pause
+  void Image5Click(TObject* Sender);     // first trigger
+  void Image6Click(TObject* Sender);     // second trigger
+  void Image7Click(TObject* Sender);     // leave the hidden part
+  void Timer1Timer(TObject* Sender);
+  // Drag surfaces: with the left button held the window follows the pointer.
+  void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void PaintBox3MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void PaintBox4MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void HotImage5Click(TObject* Sender);  // collapse
+  void HotImage8Click(TObject* Sender);  // expand
+  void HotImage7Click(TObject* Sender);  // minimise
+  void scrolltimerTimer(TObject* Sender);
+  void effecttimerTimer(TObject* Sender);
+  void PaintBox1Paint(TObject* Sender);
+  void PaintBox2Paint(TObject* Sender);
+  void PaintBox3Paint(TObject* Sender);
+  void PaintBox4Paint(TObject* Sender);
+  void PaintBox5Paint(TObject* Sender);
+
+  // Both panels for the current track, put on the screen at once.
+  void RedrawTrackPanels();
 
   // True once the audio library has been closed: no audio call follows.
   bool LibraryClosed() const { return libraryClosed_; }
@@ -67,6 +96,17 @@ class TForm1 : public TForm {
 
  private:
   void Teardown();
+  // Draws the credit line CreditIndex into the scroller and shows it.
+  void ShowCreditLine();
+  // Puts the twenty meter segments in the bottom bar.
+  void PlaceMeters();
+  // The one way playback switches to a catalogue row. False when the module
+  // would not load: the failure has then been reported and the application
+  // is ending.
+  bool StartTrack(int row);
+  void EnterHiddenPart();
+  // Collapse and expand: the same steps, up or down by `by` pixels.
+  void Fold(int by);
   // A start-up or track-change failure: the box, CloseLibrary where the
   // library was opened, and the end of the application.
   void Fail(const char* text, const char* caption, bool closeLibrary);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "effects/textures.h"
 #include "platform/sdl_host.h"
 #include "platform/soundlib.h"
 #include "playback/audio_library.h"
@@ -30,6 +31,9 @@ std::string ExecutableFolder() {
 int main() {
   // Diagnostic lines appear as they are written, also into a pipe.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // The shared generator is stepped once while the program initialises,
+  // before the main window exists; the textures depend on where it stands.
+  StepSharedRandomAtStartup();
   SdlHost host;
   SetCurrentHost(&host);
   Audio = &SoundLibrary();

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The program in a real X server (Xvfb): its window, a screenshot of the skin
+# with the panels and the scroller, and the buttons and dragging driven with
+# xdotool as a person would. The screenshots stay in ARTEFACTS for a person
+# to open.
+# usage: window_e2e.sh PROGRAM ARTEFACTS
+set -u
+program=$1
+artefacts=$2
+mkdir -p "$artefacts"
+passed=0
+failed=0
+check() {  # check NAME COMMAND...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1)); echo "ok: $name"
+  else
+    failed=$((failed + 1)); echo "FAILED: $name"
+  fi
+}
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Under X11, SDL loads D-Bus, whose library keeps buffers for the whole
+# process: the leak check belongs to the headless runs.
+ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >"$artefacts/stdout.txt" 2>"$artefacts/stderr.txt" &
+pid=$!
+cleanup() { kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; }
+trap cleanup EXIT
+
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Vartok #1$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+sleep 0.5  # a few frames
+
+geometry() { xdotool getwindowgeometry --shell "$window"; }
+read_geometry() { eval "$(geometry)"; }  # sets X Y WIDTH HEIGHT
+# The colour of a window pixel as #rrggbb.
+pixel() { convert "$artefacts/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+shot() {
+  read_geometry
+  import -window root png:- | convert - -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$artefacts/$1.png"
+}
+click() { read_geometry; xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
+
+check "the window is there" test -n "$window"
+[ -n "$window" ] || { echo "$passed passed, $failed failed"; exit 1; }
+check "its caption" test "$(xdotool getwindowname "$window")" = "Vartok #1"
+read_geometry
+check "its size is 296 x 205" test "${WIDTH}x$HEIGHT" = 296x205
+
+shot window
+check "the scroller sits in the top bar's dark slot" test "$(pixel window 9 7)" = 373F47
+check "the author panel's background" test "$(pixel window 203 173)" = 535F6B
+check "the side strips' rim" test "$(pixel window 1 100)" = 636F7B
+white=$(convert "$artefacts/window.png" -crop 204x13+8+6 -fill black +opaque '#FFFFFF' -format '%[fx:mean*w*h]' info:)
+check "the scroller shows white text" test "${white%.*}" -gt 0
+
+convert "$artefacts/window.png" -crop 158x13+8+174 "$artefacts/title-before.png"
+click 66 193  # next
+shot after-next
+convert "$artefacts/after-next.png" -crop 158x13+8+174 "$artefacts/title-after.png"
+check "next changes the title panel" \
+  test "$(compare -metric AE "$artefacts/title-before.png" "$artefacts/title-after.png" null: 2>&1)" != 0
+
+click 256 12  # collapse
+read_geometry
+check "collapse makes the window 296 x 53" test "${WIDTH}x$HEIGHT" = 296x53
+shot collapsed
+click 256 12  # expand, at the same place
+read_geometry
+check "expand makes it 296 x 205 again" test "${WIDTH}x$HEIGHT" = 296x205
+
+read_geometry
+x0=$X y0=$Y
+xdotool mousemove $((X + 120)) $((Y + 3)) mousedown 1
+sleep 0.1
+xdotool mousemove $((X + 121)) $((Y + 3))  # the first move with the button held starts the drag
+sleep 0.1
+xdotool mousemove $((X + 161)) $((Y + 28))
+sleep 0.1
+xdotool mouseup 1
+sleep 0.3
+read_geometry
+check "a drag on the top bar moves the window by the pointer's distance" \
+  test "$((X - x0)),$((Y - y0))" = "40,25"
+
+click 284 11  # quit
+status=""
+start=$(date +%s%N)
+for _ in $(seq 100); do
+  if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; break; fi
+  sleep 0.1
+done
+echo "quit took $(( ($(date +%s%N) - start) / 1000000 )) ms"
+check "quit ends the program with status 0" test "$status" = 0
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,10 @@
+# The hover-image control and the main window's layout and chrome.
+vartok_test(window_test
+  SOURCES window_test.cpp support/form_fixture.cpp support/fake_audio.cpp support/recording_host.cpp
+  LIBS vartok_core)
+
+# The program in a real X server, driven with xdotool; the screenshots are
+# kept in e2e/ of the build folder.
+add_test(NAME WindowEndToEnd.UnderXvfb
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_e2e.sh ${VARTOK_OUT}/vartok ${CMAKE_BINARY_DIR}/e2e)
+set_tests_properties(WindowEndToEnd.UnderXvfb PROPERTIES TIMEOUT 120)
