@@ -220,7 +220,19 @@ void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
 
 bool SdlHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
   SDL_Event e;
-  int got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(timeoutMs, INT_MAX)));
+  int got = 0;
+  if (Headless()) {
+    // The headless drivers cannot wait for events, so SDL would wake every
+    // millisecond to look. Nothing but a quit request (a signal) arrives
+    // there: sleep to the deadline, at most a second, then look once.
+    got = SDL_PollEvent(&e);
+    if (!got && timeoutMs > 0) {
+      SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(timeoutMs, 1000)));
+      got = SDL_PollEvent(&e);
+    }
+  } else {
+    got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(timeoutMs, INT_MAX)));
+  }
   for (; got; got = SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
       // SIGINT and SIGTERM arrive as this too: a close request.
