@@ -14,3 +14,15 @@ add_custom_command(
   DEPENDS mkskin embed
   COMMENT "Drawing the skin")
 add_library(vartok_skin STATIC ${VARTOK_SKIN}/embedded.cpp)
+
+# The menu icon: the skin's icon as an XPM, magenta left transparent. mkskin
+# writes icon.bmp in the same run that makes embedded.cpp.
+add_custom_command(
+  OUTPUT ${VARTOK_SKIN}/vartok.xpm
+  COMMAND ${CMAKE_COMMAND} -DBMP=${VARTOK_SKIN}/icon.bmp -DXPM=${VARTOK_SKIN}/vartok.xpm
+          -P ${CMAKE_SOURCE_DIR}/app/icon_xpm.cmake
+  DEPENDS ${VARTOK_SKIN}/embedded.cpp ${CMAKE_SOURCE_DIR}/app/icon_xpm.cmake
+  COMMENT "Making the menu icon")
+add_custom_target(vartok_icon ALL DEPENDS ${VARTOK_SKIN}/vartok.xpm)
+install(FILES ${VARTOK_SKIN}/vartok.xpm DESTINATION share/icons/hicolor/32x32/apps)
+install(FILES ${VARTOK_SKIN}/vartok.xpm DESTINATION share/pixmaps)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the pack reader (fuzz/fuzz_pack.cpp) with libFuzzer.
-#   usage: scripts/fuzz-pack.sh [seconds]      (default 60)
+#   usage: scripts/fuzz-pack.sh [seconds [libFuzzer flags...]]   (default 60)
 # Configures a clang build in build-fuzz with -DVARTOK_FUZZ=ON, builds the
 # target and its seed writer, writes the seed packs into fuzz/corpus-work
 # together with any inputs kept in fuzz/corpus, and runs the target on that
@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+if (($#)); then shift; fi
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -22,4 +23,4 @@ if [[ -d fuzz/corpus ]]; then cp -R fuzz/corpus/. fuzz/corpus-work/; fi
 build-fuzz/fuzz/fuzz_pack_seeds fuzz/corpus-work
 
 exec build-fuzz/fuzz/fuzz_pack -max_total_time="$seconds" -max_len=4096 \
-  -artifact_prefix=build-fuzz/findings/ fuzz/corpus-work
+  -artifact_prefix=build-fuzz/findings/ "$@" fuzz/corpus-work
