@@ -35,6 +35,12 @@ int main() {
   // before the main window exists; the textures depend on where it stands.
   StepSharedRandomAtStartup();
   SdlHost host;
+  if (!host.CanShowWindow()) {
+    std::fprintf(stderr,
+                 "vartok: no display to open the window on (set DISPLAY, or "
+                 "SDL_VIDEODRIVER=dummy to run without a screen)\n");
+    return 1;
+  }
   SetCurrentHost(&host);
   Audio = &SoundLibrary();
   PackFolder = ExecutableFolder();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/forms.h"
@@ -69,6 +70,10 @@ SdlHost::~SdlHost() {
   if (subsystems_) SDL_QuitSubSystem(subsystems_);
   // The last one out (the sound may still be running) lets SDL go entirely.
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+bool SdlHost::CanShowWindow() const {
+  return video_ && (!Headless() || std::getenv("SDL_VIDEODRIVER") != nullptr);
 }
 
 uint64_t SdlHost::NowMs() { return SDL_GetTicks64(); }

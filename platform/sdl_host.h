@@ -22,6 +22,10 @@ class SdlHost : public THost {
   SdlHost();
   ~SdlHost() override;
   bool HasVideo() const { return video_; }
+  // False when there is no screen to show the window on and nobody asked for
+  // a headless run: SDL then falls back to a driver without a screen on its
+  // own, and the program would play on unseen.
+  bool CanShowWindow() const;
   // The main form's window while it exists (null before and after).
   SDL_Window* Window() const { return window_; }
 

@@ -89,4 +89,23 @@ TEST(ProgramTest, StartsHeadlessAndEndsCleanlyOnSigterm) {
   rmdir(folder.c_str());
 }
 
+// With no display and nobody asking for a headless run, the program says so
+// and ends instead of playing on unseen; it never opens the pack.
+TEST(ProgramTest, WithoutADisplayItSaysSoAndEnds) {
+  const char* out = std::getenv("VARTOK_OUT");
+  ASSERT_NE(out, nullptr);
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+                              "SDL_AUDIODRIVER=dummy '" + out + "/vartok' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(output.find("vartok: no display to open the window on"), std::string::npos) << output;
+  EXPECT_EQ(output.find("de komprimerar"), std::string::npos) << output;
+}
+
 }  // namespace
