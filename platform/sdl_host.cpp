@@ -48,6 +48,9 @@ SdlHost::SdlHost() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A 296 x 205 window needs no GPU: the window's own framebuffer (shared
+  // memory under X11) keeps the GL stack, and its 70 MB, out of the process.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     subsystems_ = SDL_INIT_VIDEO;
     video_ = true;
