@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a command needs are installed.
-# usage: scripts/deps.sh run|test
+# usage: scripts/deps.sh run|test|bench
 # As root it installs what is missing; otherwise it prints the exact
 # apt-get line and fails.
 set -euo pipefail
@@ -8,11 +8,13 @@ set -euo pipefail
 run_pkgs=(cmake g++ make pkg-config libsdl2-dev libopenmpt-dev zlib1g-dev
           libgtest-dev libbenchmark-dev)
 test_pkgs=(xvfb xauth xdotool x11-utils clang libclang-rt-14-dev libxmp-dev imagemagick)
+bench_pkgs=(openmpt123 time xvfb xauth x11-utils)
 
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;
   test) want=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  bench) want=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()
