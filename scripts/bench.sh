@@ -5,6 +5,7 @@
 # usage: scripts/bench.sh [SECONDS]   (how long the CPU runs last; 60 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tests/e2e/xserver.sh
 seconds=${1:-60}
 scripts/deps.sh bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARTOK_TESTS=OFF -DVARTOK_BENCH=ON >/dev/null
@@ -36,12 +37,9 @@ read -r cpu rss < <(measure env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   timeout --preserve-status -s TERM "$seconds" "$program")
 echo "  vartok, headless:    $(percent "$cpu" "$seconds"), peak $(mib "$rss")"
 
-display=:$((300 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-read -r cpu rss < <(measure env DISPLAY="$display" SDL_AUDIODRIVER=dummy \
+read -r cpu rss < <(measure env SDL_AUDIODRIVER=dummy \
   timeout --preserve-status -s TERM "$seconds" "$program")
 echo "  vartok, under Xvfb:  $(percent "$cpu" "$seconds"), peak $(mib "$rss")"
 

@@ -5,28 +5,19 @@
 # usage: long_run.sh PROGRAM SECONDS [MAX_GROWTH_KIB]
 # (an hour by hand: long_run.sh build/out/vartok 3600)
 set -u
+source "$(dirname "$0")/xserver.sh"
 program=$1
 seconds=$2
 max_growth=${3:-4096}
 
-display=:$((200 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb
 
 # Freed memory goes back at once, so that what is measured is the program's
 # own; the leak check belongs to the headless runs (libdbus under X11).
 ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0 SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 &
 pid=$!
 trap 'kill $pid $xvfb 2>/dev/null' EXIT
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Vartok #1$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "FAILED: no window"; echo "0 passed, 1 failed"; exit 1; }
+find_window || { echo "FAILED: no window"; echo "0 passed, 1 failed"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 rss() { awk '/VmRSS/ { print $2 }' "/proc/$pid/status"; }

@@ -5,6 +5,7 @@
 # to open.
 # usage: window_e2e.sh PROGRAM ARTEFACTS
 set -u
+source "$(dirname "$0")/xserver.sh"
 program=$1
 artefacts=$2
 mkdir -p "$artefacts"
@@ -20,11 +21,7 @@ check() {  # check NAME COMMAND...
   fi
 }
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb
 
 # Under X11, SDL loads D-Bus, whose library keeps buffers for the whole
 # process: the leak check belongs to the headless runs.
@@ -33,12 +30,7 @@ pid=$!
 cleanup() { kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; }
 trap cleanup EXIT
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Vartok #1$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+find_window
 sleep 0.5  # a few frames
 
 geometry() { xdotool getwindowgeometry --shell "$window"; }
