@@ -406,8 +406,8 @@ void TApplication::Run() {
 }
 
 // One turn: wait for events until the next timer or present is due, hand the
-// events over, run the due timers, then present if something was drawn and a
-// display refresh has passed since the last present.
+// events over, run the due timers, then present if something was drawn and
+// about a display refresh has passed since the last present.
 void TApplication::ProcessMessages(uint64_t maxWaitMs) {
   if (!host_) return;
   TForm* form = MainForm();
@@ -425,8 +425,13 @@ void TApplication::ProcessMessages(uint64_t maxWaitMs) {
   form->RunDueTimers(host_->NowMs());
   if (terminated_) return;
 
+  // A frame may go out up to a quarter of a refresh early: a frame drawn on a
+  // timer then rides the timer's own wake-up even when the previous present
+  // came a millisecond late, instead of costing a wake-up of its own.
   const uint64_t after = host_->NowMs();
-  if (shown_ && form->NeedsPresent() && (!presented_ || after >= lastPresentMs_ + host_->RefreshMs())) {
+  const uint64_t refresh = host_->RefreshMs();
+  if (shown_ && form->NeedsPresent() &&
+      (!presented_ || after + refresh / 4 >= lastPresentMs_ + refresh)) {
     if (form->NeedsRepaint()) form->PaintAll();
     host_->Present(*form);
     form->ClearNeedsPresent();

@@ -159,6 +159,30 @@ TEST_F(FormTest, RunSleepsUntilTheNextTimerOrPresentAndPresentsOncePerRefresh) {
   EXPECT_EQ(host.destroyed, 1);
 }
 
+// A frame drawn on a timer goes out on the timer's own wake-up. One late
+// wake-up once left every later present a millisecond short of a refresh, and
+// from then on each frame cost a second wake-up of its own.
+TEST_F(FormTest, ALateWakeUpDoesNotSplitPresentsFromTheTimer) {
+  host.sleepAdvancesClock = true;
+  TPaintBox box(form);
+  box.SetBounds(0, 0, 4, 4);
+  TTimer timer(form);
+  timer.SetInterval(1);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) {
+    const TPixel dot = static_cast<TPixel>(ticks);
+    box.Canvas().CopyPixels(0, 0, &dot, 1, 1);
+    if (++ticks == 2) host.oversleepOnce = 1;
+    if (ticks == 20) app.Terminate();
+  };
+  app.Run();
+  // One wait for the first frame and one for each tick; the first frame and
+  // every tick but the last, which ends the loop, are presented.
+  EXPECT_EQ(host.waits.size(), 21u);
+  EXPECT_EQ(host.presents, 20);
+  EXPECT_EQ(host.lastPresented[0], 18u);
+}
+
 TEST_F(FormTest, NothingToDoMeansWaitingForEvents) {
   host.sleepAdvancesClock = false;
   app.ProcessMessages(5000);

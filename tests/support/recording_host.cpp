@@ -34,7 +34,10 @@ void RecordingHost::BeginWindowDrag(TForm& form) {
 bool RecordingHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
   waits.push_back(timeoutMs);
   if (events.empty()) {
-    if (sleepAdvancesClock) now += timeoutMs;
+    if (sleepAdvancesClock) {
+      now += timeoutMs + oversleepOnce;
+      oversleepOnce = 0;
+    }
     return true;
   }
   // Events queued by a handler wait for the next turn.

@@ -30,6 +30,9 @@ class RecordingHost : public THost {
   // When set, a PumpEvents that finds no queued event lets the clock run for
   // the whole wait, as a real host would sleep.
   bool sleepAdvancesClock = false;
+  // The next sleeping PumpEvents wakes this much after its timeout, once: a
+  // busy machine's late wake-up.
+  uint64_t oversleepOnce = 0;
 
   // An event for the next PumpEvents, e.g. [](TForm* f) { f->MouseMove(3, 4, 0); }.
   // Each PumpEvents delivers the events queued when it began.
