@@ -3,6 +3,7 @@
 // painting into the framebuffer, and the application's life.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,28 @@ class FormTest : public testing::Test {
       host.Advance(1);
       app.ProcessMessages();
     }
+  }
+  // Runs the application on a sleeping clock with a 1 ms timer (16 ms in
+  // effect) that draws dot(tick) into a paint box on each tick, then calls
+  // afterTick(ticks so far); the tick numbered `ticks` ends the application.
+  // Returns how many ticks there were.
+  int RunDrawingTimer(int ticks, const std::function<TPixel(int)>& dot,
+                      const std::function<void(int)>& afterTick = nullptr) {
+    host.sleepAdvancesClock = true;
+    TPaintBox box(form);
+    box.SetBounds(0, 0, 4, 4);
+    TTimer timer(form);
+    timer.SetInterval(1);
+    int ran = 0;
+    timer.OnTimer = [&](TObject*) {
+      const TPixel pixel = dot(ran);
+      box.Canvas().CopyPixels(0, 0, &pixel, 1, 1);
+      ++ran;
+      if (afterTick) afterTick(ran);
+      if (ran == ticks) app.Terminate();
+    };
+    app.Run();
+    return ran;
   }
   TBitmap Solid(int w, int h, TPixel colour) {
     TBitmap b(w, h, pf24bit);
@@ -134,19 +157,7 @@ TEST_F(FormTest, ATimerThatEndsTheApplicationStopsTheOthersOfItsTurn) {
 // ---- the loop ----
 
 TEST_F(FormTest, RunSleepsUntilTheNextTimerOrPresentAndPresentsOncePerRefresh) {
-  host.sleepAdvancesClock = true;
-  TPaintBox box(form);
-  box.SetBounds(0, 0, 4, 4);
-  TTimer timer(form);
-  timer.SetInterval(1);
-  int ticks = 0;
-  timer.OnTimer = [&](TObject*) {
-    const TPixel dot = 0x123456;
-    box.Canvas().CopyPixels(0, 0, &dot, 1, 1);
-    if (++ticks == 10) app.Terminate();
-  };
-  app.Run();
-  EXPECT_EQ(ticks, 10);
+  EXPECT_EQ(RunDrawingTimer(10, [](int) -> TPixel { return 0x123456; }), 10);
   EXPECT_EQ(host.now, 160u);
   // The first frame at 0, then one after each of the first nine ticks.
   EXPECT_EQ(host.presents, 10);
@@ -163,19 +174,8 @@ TEST_F(FormTest, RunSleepsUntilTheNextTimerOrPresentAndPresentsOncePerRefresh) {
 // wake-up once left every later present a millisecond short of a refresh, and
 // from then on each frame cost a second wake-up of its own.
 TEST_F(FormTest, ALateWakeUpDoesNotSplitPresentsFromTheTimer) {
-  host.sleepAdvancesClock = true;
-  TPaintBox box(form);
-  box.SetBounds(0, 0, 4, 4);
-  TTimer timer(form);
-  timer.SetInterval(1);
-  int ticks = 0;
-  timer.OnTimer = [&](TObject*) {
-    const TPixel dot = static_cast<TPixel>(ticks);
-    box.Canvas().CopyPixels(0, 0, &dot, 1, 1);
-    if (++ticks == 2) host.oversleepOnce = 1;
-    if (ticks == 20) app.Terminate();
-  };
-  app.Run();
+  RunDrawingTimer(20, [](int tick) { return static_cast<TPixel>(tick); },
+                  [&](int ticks) { if (ticks == 2) host.oversleepOnce = 1; });
   // One wait for the first frame and one for each tick; the first frame and
   // every tick but the last, which ends the loop, are presented.
   EXPECT_EQ(host.waits.size(), 21u);
