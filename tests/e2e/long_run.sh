@@ -10,14 +10,15 @@ program=$1
 seconds=$2
 max_growth=${3:-4096}
 
-start_xvfb
+pid="" xvfb=""
+errors=$(mktemp)
+trap 'kill $pid $xvfb 2>/dev/null; rm -f "$errors"' EXIT
+start_xvfb || { echo "0 passed, 1 failed"; exit 1; }
 
 # Freed memory goes back at once, so that what is measured is the program's
 # own; the leak check belongs to the headless runs (libdbus under X11).
-ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0 SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 &
-pid=$!
-trap 'kill $pid $xvfb 2>/dev/null' EXIT
-find_window || { echo "FAILED: no window"; echo "0 passed, 1 failed"; exit 1; }
+open_disk /dev/null "$errors" env ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0 SDL_AUDIODRIVER=dummy "$program" ||
+  { echo "FAILED: no window"; echo "0 passed, 1 failed"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 rss() { awk '/VmRSS/ { print $2 }' "/proc/$pid/status"; }

@@ -21,16 +21,15 @@ check() {  # check NAME COMMAND...
   fi
 }
 
-start_xvfb
+pid="" xvfb=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; }
+trap cleanup EXIT
+start_xvfb || { echo "0 passed, 1 failed"; exit 1; }
 
 # Under X11, SDL loads D-Bus, whose library keeps buffers for the whole
 # process: the leak check belongs to the headless runs.
-ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >"$artefacts/stdout.txt" 2>"$artefacts/stderr.txt" &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; }
-trap cleanup EXIT
-
-find_window
+open_disk "$artefacts/stdout.txt" "$artefacts/stderr.txt" \
+  env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program"
 sleep 0.5  # a few frames
 
 geometry() { xdotool getwindowgeometry --shell "$window"; }

@@ -1,26 +1,50 @@
 # Sourced by the scripts that run the disk in a virtual X server.
 
 # Starts Xvfb on a display no other server holds (it picks the number itself),
-# exports DISPLAY and leaves its process id in xvfb.
+# exports DISPLAY and leaves its process id in xvfb; fails when the server
+# does not answer. -noreset: the server does not start over each time its last
+# client (a probe such as xdpyinfo) leaves.
 start_xvfb() {
   local number
   number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.05; done
   export DISPLAY=:$(head -n 1 "$number")
   rm -f "$number"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "no X server answered on $DISPLAY"
+  return 1
 }
 
 # Leaves the id of the disk's window in window, waiting up to 10 s for it to
-# show; fails when it does not.
-find_window() {
+# show; fails when it does not, at once when the process PID has ended.
+find_window() {  # find_window [PID]
   window=""
   for _ in $(seq 100); do
     window=$(xdotool search --name '^Vartok #1$' 2>/dev/null | head -n 1)
     [ -n "$window" ] && return 0
+    if [ -n "${1:-}" ] && ! kill -0 "$1" 2>/dev/null; then return 1; fi
     sleep 0.1
+  done
+  return 1
+}
+
+# Starts the disk in the background (COMMAND, its output into the two files),
+# leaves its process id in pid and waits for its window (find_window). A start
+# that could not reach the display is shown and tried once more; any other end
+# before the window shows is a failure.
+open_disk() {  # open_disk STDOUT STDERR COMMAND...
+  local out=$1 err=$2 try
+  shift 2
+  for try in 1 2; do
+    "$@" >"$out" 2>"$err" &
+    pid=$!
+    find_window "$pid" && return 0
+    kill -0 "$pid" 2>/dev/null && return 1
+    echo "the program ended before its window showed (start $try):"
+    sed 's/^/  /' "$err"
+    grep -q "no display to open the window on" "$err" || return 1
   done
   return 1
 }
