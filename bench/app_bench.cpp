@@ -16,6 +16,7 @@
 #include "app/Unit1.h"
 #include "pack/qp.h"
 #include "platform/soundlib.h"
+#include "playback/audio_library.h"
 #include "playback/catalogue.h"
 #include "render/font.h"
 #include "tests/support/recording_host.h"

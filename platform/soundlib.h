@@ -1,8 +1,8 @@
 // The sound library: tracker modules rendered by libopenmpt and played through
-// an SDL audio device, behind the nine operations of playback/audio_library.h.
+// an SDL audio device, behind the nine operations of platform/audio_operations.h.
 #pragma once
 
-#include "playback/audio_library.h"
+#include "platform/audio_operations.h"
 
 // The real table. Every operation is called from the user-interface thread;
 // the mix runs on SDL's audio thread.

@@ -1,38 +1,10 @@
-// The nine operations of the audio library, reached through one table of
-// function pointers so that tests can put in a recording fake. The real table
-// (platform/soundlib.cpp) plays modules with libopenmpt through SDL's audio.
+// The audio library the program plays through: one table of the nine
+// operations (platform/audio_operations.h), so that tests can put in a
+// recording fake. The real table (platform/soundlib.cpp) plays modules with
+// libopenmpt through SDL's audio.
 #pragma once
 
-#include <cstdint>
-
-// What QueryVersion must answer for start-up to go on.
-constexpr uint32_t kAudioLibraryVersion = 0x00010001;
-
-// LoadModule flags. 0x004 repeats the module from its start when it ends;
-// 0x200 ramps volume changes so that they do not click. Other bits are
-// accepted and ignored.
-constexpr uint32_t kModuleLoop = 0x004;
-constexpr uint32_t kModuleRamp = 0x200;
-constexpr uint32_t kModuleFlags = 0x206;
-
-struct AudioLibrary {
-  uint32_t (*QueryVersion)();
-  // device -1 is the default output device. Non-zero on success.
-  int (*OpenDevice)(int device, uint32_t frequency, uint32_t flags, void* window);
-  // mem 1: file is the address of a module in memory, offset bytes into it,
-  // length bytes long. Answers a non-zero handle, or 0 when the module cannot
-  // be loaded.
-  uint32_t (*LoadModule)(int mem, const void* file, uint32_t offset, uint32_t length,
-                         uint32_t flags);
-  int (*PlayModule)(uint32_t handle);
-  int (*StartOutput)();
-  int (*StopOutput)();
-  int (*PauseOutput)();
-  // Peak of the last ~20 ms heard: bits 0-15 left, 16-31 right, full scale
-  // 127. 0 while output is stopped or paused and for an unknown handle.
-  uint32_t (*ReadLevel)(uint32_t handle);
-  void (*CloseLibrary)();
-};
+#include "platform/audio_operations.h"
 
 // The table the program calls through; the real one unless a test swaps it.
 extern const AudioLibrary* Audio;

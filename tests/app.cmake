@@ -1,11 +1,11 @@
 # The program's start-up and ending, headless.
 vartok_test(app_startup_test
-  SOURCES app_startup_test.cpp support/form_fixture.cpp support/fake_audio.cpp support/recording_host.cpp
-  LIBS vartok_core)
+  SOURCES app_startup_test.cpp
+  LIBS vartok_test_support)
 
 vartok_test(app_process_test
   SOURCES app_process_test.cpp
-  LIBS vartok_catalogue)
+  LIBS vartok_playback)
 add_dependencies(app_process_test vartok vartok_data)
 
 # cmake --install puts the program and its pack side by side, with a link in bin.

@@ -1,8 +1,5 @@
 # The window framework stand-in: bitmaps and pictures, the form's logic on a
 # recording host, and one smoke test of the SDL host on the dummy driver.
-add_library(vartok_recording_host STATIC ${CMAKE_CURRENT_LIST_DIR}/support/recording_host.cpp)
-target_link_libraries(vartok_recording_host PUBLIC vartok_platform)
-
 vartok_test(platform_graphics_test SOURCES platform_graphics_test.cpp LIBS vartok_platform)
 vartok_test(platform_forms_test SOURCES platform_forms_test.cpp LIBS vartok_recording_host)
 vartok_test(platform_sdl_host_test SOURCES platform_sdl_host_test.cpp LIBS vartok_sdl_host)

@@ -9,7 +9,7 @@ vartok_test(xm_playback_test
 
 vartok_test(xm_content_test
   SOURCES xm_content_test.cpp
-  LIBS vartok_xm vartok_catalogue vartok_music vartok_art)
+  LIBS vartok_xm vartok_playback vartok_music vartok_art)
 target_compile_definitions(xm_content_test PRIVATE MKCONTENT="$<TARGET_FILE:mkcontent>"
   VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
   VARTOK_FONT_SHEET="${CMAKE_CURRENT_LIST_DIR}/../assets/font.txt")

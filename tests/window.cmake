@@ -1,7 +1,7 @@
 # The hover-image control and the main window's layout and chrome.
 vartok_test(window_test
-  SOURCES window_test.cpp support/form_fixture.cpp support/fake_audio.cpp support/recording_host.cpp
-  LIBS vartok_core)
+  SOURCES window_test.cpp
+  LIBS vartok_test_support)
 
 # The program in a real X server, driven with xdotool; the screenshots are
 # kept in e2e/ of the build folder.

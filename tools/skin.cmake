@@ -7,10 +7,10 @@ add_executable(mkskin
   ${CMAKE_CURRENT_LIST_DIR}/skin_art.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin_buttons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skin_portrait.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/skin_paint.cpp
-  # The meters' places and segment pictures: the bottom bar's sockets lie
-  # under them and the preview lights a few.
-  ${CMAKE_SOURCE_DIR}/playback/meters.cpp)
-target_link_libraries(mkskin PRIVATE vartok_platform)
+  ${CMAKE_CURRENT_LIST_DIR}/skin_paint.cpp)
+# The meters' places and segment pictures: the bottom bar's sockets lie under
+# them and the preview lights a few. The program's embedded skin is a library
+# of its own (assets/skin.cmake), so this makes no cycle.
+target_link_libraries(mkskin PRIVATE vartok_playback vartok_platform)
 
 add_executable(embed ${CMAKE_CURRENT_LIST_DIR}/embed.cpp)
