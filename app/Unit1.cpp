@@ -29,56 +29,99 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-enum Kind { kPicture, kHover, kPaintBox };
+using Handler = void (TForm1::*)(TObject* Sender);
+using MoveHandler = void (TForm1::*)(TObject* Sender, TShiftState Shift, int X, int Y);
+using Segments = TImage* (TForm1::*)[kMeterSegments];
 
-// The window's design: every control in paint order (later over earlier), with
-// its place, size and visibility at start. The twenty meter segments get their
-// places from start-up.
+struct Bounds {
+  int left, top, width, height;
+};
+
+// One control of the window's design: the member of TForm1 it fills (exactly
+// one of image, hot, box and segments), its place, size and visibility at
+// start, its skin picture and the handlers it binds. A hover image also
+// shows "<picture>_hot" while the pointer is over it.
 struct ControlRow {
   const char* name;
-  Kind kind;
-  int left, top, width, height;
+  TImage* TForm1::*image;
+  THotImage* TForm1::*hot;
+  TPaintBox* TForm1::*box;
+  Segments segments;  // ten pictures, <name>1 .. <name>10
+  Bounds bounds;
   bool shown;
   bool hand;
-};
-
-const ControlRow kDesign[] = {
-    {"Image7", kPicture, 8, 20, 181, 151, false, true},
-    {"Image2", kPicture, 0, 20, 8, 151, true, false},
-    {"Image3", kPicture, 288, 20, 8, 151, true, false},
-    {"Image1", kPicture, 0, 0, 296, 20, true, false},
-    {"Image4", kPicture, 0, 171, 296, 34, true, false},
-    {"HotImage1", kHover, 6, 189, 19, 10, true, true},
-    {"HotImage2", kHover, 57, 189, 19, 10, true, true},
-    {"HotImage3", kHover, 28, 189, 11, 10, true, true},
-    {"HotImage4", kHover, 42, 189, 11, 10, true, true},
-    {"HotImage5", kHover, 251, 7, 11, 10, true, true},
-    {"HotImage6", kHover, 279, 7, 11, 10, true, true},
-    {"right", kPicture, 0, 0, 6, 8, true, false},  // right1 .. right10
-    {"left", kPicture, 0, 0, 6, 8, true, false},   // left1 .. left10
-    {"PaintBox1", kPaintBox, 202, 172, 90, 15, true, false},
-    {"PaintBox2", kPaintBox, 8, 174, 158, 13, true, false},
-    {"PaintBox3", kPaintBox, 8, 6, 210, 13, true, false},
-    {"PaintBox4", kPaintBox, 8, 20, 280, 151, true, false},
-    {"HotImage7", kHover, 265, 7, 11, 10, true, true},
-    {"HotImage8", kHover, 251, 7, 11, 10, false, true},
-    {"Image5", kPicture, 106, 190, 5, 5, true, false},
-    {"Image6", kPicture, 184, 182, 7, 5, true, false},
-    {"PaintBox5", kPaintBox, 188, 20, 100, 151, false, false},
-};
-
-// Every picture of the skin by the control that shows it; hover images have a
-// second picture, "<name>_hot", shown while the pointer is over them.
-struct SkinRow {
-  const char* control;
+  bool autoSize;  // a picture image sizes itself to its picture
   const char* picture;
+  Handler onClick;
+  MoveHandler onMouseMove;
+  Handler onPaint;
 };
 
-const SkinRow kSkin[] = {
-    {"Image7", "portrait"},   {"Image2", "sidestrip"},    {"Image3", "sidestrip"}, {"Image1", "topbar"},
-    {"Image4", "bottombar"},  {"HotImage1", "prev"},      {"HotImage2", "next"},   {"HotImage3", "play"},
-    {"HotImage4", "pause"},   {"HotImage5", "collapse"},  {"HotImage6", "quit"},   {"HotImage7", "minimise"},
-    {"HotImage8", "expand"},  {"Image5", "trigger1"},     {"Image6", "trigger2"},
+constexpr ControlRow Picture(const char* name, TImage* TForm1::*member, Bounds b, const char* picture,
+                             MoveHandler onMouseMove = nullptr) {
+  return {name, member, nullptr, nullptr, nullptr, b, true, false, true, picture, nullptr, onMouseMove, nullptr};
+}
+
+constexpr ControlRow Hover(const char* name, THotImage* TForm1::*member, Bounds b, bool shown,
+                           const char* picture, Handler onClick) {
+  return {name, nullptr, member, nullptr, nullptr, b, shown, true, true, picture, onClick, nullptr, nullptr};
+}
+
+constexpr ControlRow Box(const char* name, TPaintBox* TForm1::*member, Bounds b, bool shown, Handler onPaint,
+                         MoveHandler onMouseMove = nullptr) {
+  return {name, nullptr, nullptr, member, nullptr, b, shown, false, false, nullptr, nullptr, onMouseMove, onPaint};
+}
+
+// The meter segments get their places from start-up and their pictures from
+// the meters.
+constexpr ControlRow MeterSegments(const char* name, Segments member) {
+  return {name, nullptr, nullptr, nullptr, member, {0, 0, 6, 8}, true, false, true, nullptr, nullptr, nullptr,
+          nullptr};
+}
+
+// The window's design: every control in paint order (later over earlier).
+// The portrait shows its picture's left 181 columns, so it keeps its size;
+// the four bars drag the window with the same handler.
+constexpr ControlRow kDesign[] = {
+    {"Image7", &TForm1::Image7, nullptr, nullptr, nullptr, {8, 20, 181, 151}, false, true, false, "portrait",
+     &TForm1::Image7Click, nullptr, nullptr},
+    Picture("Image2", &TForm1::Image2, {0, 20, 8, 151}, "sidestrip", &TForm1::Image1MouseMove),
+    Picture("Image3", &TForm1::Image3, {288, 20, 8, 151}, "sidestrip", &TForm1::Image1MouseMove),
+    Picture("Image1", &TForm1::Image1, {0, 0, 296, 20}, "topbar", &TForm1::Image1MouseMove),
+    Picture("Image4", &TForm1::Image4, {0, 171, 296, 34}, "bottombar", &TForm1::Image1MouseMove),
+    Hover("HotImage1", &TForm1::HotImage1, {6, 189, 19, 10}, true, "prev", &TForm1::HotImage1Click),
+    Hover("HotImage2", &TForm1::HotImage2, {57, 189, 19, 10}, true, "next", &TForm1::HotImage2Click),
+    Hover("HotImage3", &TForm1::HotImage3, {28, 189, 11, 10}, true, "play", &TForm1::HotImage3Click),
+    Hover("HotImage4", &TForm1::HotImage4, {42, 189, 11, 10}, true, "pause", &TForm1::HotImage4Click),
+    Hover("HotImage5", &TForm1::HotImage5, {251, 7, 11, 10}, true, "collapse", &TForm1::HotImage5Click),
+    Hover("HotImage6", &TForm1::HotImage6, {279, 7, 11, 10}, true, "quit", &TForm1::HotImage6Click),
+    MeterSegments("right", &TForm1::right),
+    MeterSegments("left", &TForm1::left),
+    Box("PaintBox1", &TForm1::PaintBox1, {202, 172, 90, 15}, true, &TForm1::PaintBox1Paint),
+    Box("PaintBox2", &TForm1::PaintBox2, {8, 174, 158, 13}, true, &TForm1::PaintBox2Paint),
+    Box("PaintBox3", &TForm1::PaintBox3, {8, 6, 210, 13}, true, &TForm1::PaintBox3Paint, &TForm1::PaintBox3MouseMove),
+    Box("PaintBox4", &TForm1::PaintBox4, {8, 20, 280, 151}, true, &TForm1::PaintBox4Paint,
+        &TForm1::PaintBox4MouseMove),
+    Hover("HotImage7", &TForm1::HotImage7, {265, 7, 11, 10}, true, "minimise", &TForm1::HotImage7Click),
+    Hover("HotImage8", &TForm1::HotImage8, {251, 7, 11, 10}, false, "expand", &TForm1::HotImage8Click),
+    {"Image5", &TForm1::Image5, nullptr, nullptr, nullptr, {106, 190, 5, 5}, true, false, true, "trigger1",
+     &TForm1::Image5Click, nullptr, nullptr},
+    {"Image6", &TForm1::Image6, nullptr, nullptr, nullptr, {184, 182, 7, 5}, true, false, true, "trigger2",
+     &TForm1::Image6Click, nullptr, nullptr},
+    Box("PaintBox5", &TForm1::PaintBox5, {188, 20, 100, 151}, false, &TForm1::PaintBox5Paint),
+};
+
+// The three timers: what they fill, their interval in ms and their handler.
+struct TimerRow {
+  TTimer* TForm1::*timer;
+  uint32_t interval;
+  Handler onTimer;
+};
+
+constexpr TimerRow kTimers[] = {
+    {&TForm1::Timer1, 40, &TForm1::Timer1Timer},              // level meters
+    {&TForm1::scrolltimer, 2000, &TForm1::scrolltimerTimer},  // credits scroller
+    {&TForm1::effecttimer, 1, &TForm1::effecttimerTimer},     // rotozoom frame
 };
 
 bool LoadSkinPicture(const std::string& name, TPicture& picture) {
@@ -86,18 +129,26 @@ bool LoadSkinPicture(const std::string& name, TPicture& picture) {
   return embedded && picture.LoadFromBmp(embedded->data, embedded->size);
 }
 
-TControl* MakeControl(TForm* form, const ControlRow& row, const std::string& name) {
-  TControl* control = nullptr;
-  switch (row.kind) {
-    case kPicture: control = new TImage(form); break;
-    case kHover: control = new THotImage(form); break;
-    case kPaintBox: control = new TPaintBox(form); break;
-  }
+void Place(TControl* control, const ControlRow& row, const std::string& name) {
   control->SetName(name);
-  control->SetBounds(row.left, row.top, row.width, row.height);
+  control->SetBounds(row.bounds.left, row.bounds.top, row.bounds.width, row.bounds.height);
   control->SetVisible(row.shown);
   control->SetCursor(row.hand ? crHandPoint : crDefault);
-  return control;
+}
+
+// The row's picture, and for a hover image its hover picture.
+void Dress(TImage* image, const ControlRow& row) {
+  image->SetAutoSize(row.autoSize);
+  if (!row.picture) return;
+  LoadSkinPicture(row.picture, image->Picture);
+  if (THotImage* hot = dynamic_cast<THotImage*>(image)) {
+    TPicture hover;
+    LoadSkinPicture(std::string(row.picture) + "_hot", hover);
+    hot->SetHotImage(hover);
+    // Written after the picture, as the window's stored form has it: the
+    // picture becomes 24 bits per pixel.
+    hot->SetBlurSize(1);
+  }
 }
 
 }  // namespace
@@ -108,103 +159,62 @@ TForm1::TForm1() {
   SetClientHeight(205);
   SetPosition(474, 164);
 
-  TControl* made[sizeof kDesign / sizeof kDesign[0]][10] = {};
-  int index = 0;
   for (const ControlRow& row : kDesign) {
-    if (std::strcmp(row.name, "right") == 0 || std::strcmp(row.name, "left") == 0) {
-      for (int i = 0; i < 10; ++i)
-        made[index][i] = MakeControl(this, row, row.name + std::to_string(i + 1));
-    } else {
-      made[index][0] = MakeControl(this, row, row.name);
-    }
-    ++index;
-  }
-  Image7 = static_cast<TImage*>(made[0][0]);
-  Image2 = static_cast<TImage*>(made[1][0]);
-  Image3 = static_cast<TImage*>(made[2][0]);
-  Image1 = static_cast<TImage*>(made[3][0]);
-  Image4 = static_cast<TImage*>(made[4][0]);
-  HotImage1 = static_cast<THotImage*>(made[5][0]);
-  HotImage2 = static_cast<THotImage*>(made[6][0]);
-  HotImage3 = static_cast<THotImage*>(made[7][0]);
-  HotImage4 = static_cast<THotImage*>(made[8][0]);
-  HotImage5 = static_cast<THotImage*>(made[9][0]);
-  HotImage6 = static_cast<THotImage*>(made[10][0]);
-  for (int i = 0; i < 10; ++i) {
-    right[i] = static_cast<TImage*>(made[11][i]);
-    left[i] = static_cast<TImage*>(made[12][i]);
-  }
-  PaintBox1 = static_cast<TPaintBox*>(made[13][0]);
-  PaintBox2 = static_cast<TPaintBox*>(made[14][0]);
-  PaintBox3 = static_cast<TPaintBox*>(made[15][0]);
-  PaintBox4 = static_cast<TPaintBox*>(made[16][0]);
-  HotImage7 = static_cast<THotImage*>(made[17][0]);
-  HotImage8 = static_cast<THotImage*>(made[18][0]);
-  Image5 = static_cast<TImage*>(made[19][0]);
-  Image6 = static_cast<TImage*>(made[20][0]);
-  PaintBox5 = static_cast<TPaintBox*>(made[21][0]);
-
-  // Every picture image sizes itself to its picture but the portrait, whose
-  // control shows the picture's left 181 columns.
-  for (const SkinRow& row : kSkin) {
-    for (TControl* c : Controls()) {
-      if (c->Name() != row.control) continue;
-      TImage* image = static_cast<TImage*>(c);
-      image->SetAutoSize(c != Image7);
-      LoadSkinPicture(row.picture, image->Picture);
-      if (THotImage* hot = dynamic_cast<THotImage*>(c)) {
-        TPicture hover;
-        LoadSkinPicture(std::string(row.picture) + "_hot", hover);
-        hot->SetHotImage(hover);
-        // Written after the picture, as the window's stored form has it: the
-        // picture becomes 24 bits per pixel.
-        hot->SetBlurSize(1);
+    if (row.segments) {
+      for (int i = 0; i < kMeterSegments; ++i) {
+        TImage* segment = new TImage(this);
+        Place(segment, row, row.name + std::to_string(i + 1));
+        (this->*row.segments)[i] = segment;
       }
+      continue;
     }
+    TControl* control = nullptr;
+    if (row.image) control = this->*row.image = new TImage(this);
+    if (row.hot) control = this->*row.hot = new THotImage(this);
+    if (row.box) control = this->*row.box = new TPaintBox(this);
+    Place(control, row, row.name);
   }
-  for (int i = 0; i < kMeterSegments; ++i) {
-    right[i]->SetAutoSize(true);
-    left[i]->SetAutoSize(true);
+
+  for (const ControlRow& row : kDesign) {
+    TImage* image = row.image ? this->*row.image : row.hot ? this->*row.hot : nullptr;
+    if (image) Dress(image, row);
+  }
+  for (const ControlRow& row : kDesign) {
+    if (!row.segments) continue;
+    for (int i = 0; i < kMeterSegments; ++i) {
+      TImage* segment = (this->*row.segments)[i];
+      segment->SetAutoSize(row.autoSize);
+      segment->Picture.Assign(SegmentPicture(i));
+    }
   }
   TPicture icon;
   if (LoadSkinPicture("icon", icon)) SetIcon(icon.Bitmap());
 
   OnCreate = [this](TObject* sender) { FormCreate(sender); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
-  HotImage1->OnClick = [this](TObject* sender) { HotImage1Click(sender); };
-  HotImage2->OnClick = [this](TObject* sender) { HotImage2Click(sender); };
-  HotImage3->OnClick = [this](TObject* sender) { HotImage3Click(sender); };
-  HotImage4->OnClick = [this](TObject* sender) { HotImage4Click(sender); };
-  HotImage6->OnClick = [this](TObject* sender) { HotImage6Click(sender); };
-  Image5->OnClick = [this](TObject* sender) { Image5Click(sender); };
-  Image6->OnClick = [this](TObject* sender) { Image6Click(sender); };
-  Image7->OnClick = [this](TObject* sender) { Image7Click(sender); };
-  HotImage5->OnClick = [this](TObject* sender) { HotImage5Click(sender); };
-  HotImage7->OnClick = [this](TObject* sender) { HotImage7Click(sender); };
-  HotImage8->OnClick = [this](TObject* sender) { HotImage8Click(sender); };
-  for (TImage* bar : {Image1, Image2, Image3, Image4})
-    bar->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) { Image1MouseMove(s, shift, x, y); };
-  PaintBox3->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) { PaintBox3MouseMove(s, shift, x, y); };
-  PaintBox4->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) { PaintBox4MouseMove(s, shift, x, y); };
-  for (int i = 0; i < kMeterSegments; ++i) {
-    right[i]->Picture.Assign(SegmentPicture(i));
-    left[i]->Picture.Assign(SegmentPicture(i));
+  auto controlOf = [this](const ControlRow& row) -> TControl* {
+    if (row.image) return this->*row.image;
+    if (row.hot) return this->*row.hot;
+    if (row.box) return this->*row.box;
+    return nullptr;
+  };
+  for (const ControlRow& row : kDesign) {
+    TControl* control = controlOf(row);
+    if (!control) continue;
+    if (Handler h = row.onClick) control->OnClick = [this, h](TObject* sender) { (this->*h)(sender); };
+    if (MoveHandler h = row.onMouseMove)
+      control->OnMouseMove = [this, h](TObject* sender, TShiftState shift, int x, int y) {
+        (this->*h)(sender, shift, x, y);
+      };
+    if (Handler h = row.onPaint) (this->*row.box)->OnPaint = [this, h](TObject* sender) { (this->*h)(sender); };
   }
-  PaintBox1->OnPaint = [this](TObject* sender) { PaintBox1Paint(sender); };
-  PaintBox2->OnPaint = [this](TObject* sender) { PaintBox2Paint(sender); };
-  PaintBox3->OnPaint = [this](TObject* sender) { PaintBox3Paint(sender); };
-  PaintBox4->OnPaint = [this](TObject* sender) { PaintBox4Paint(sender); };
-  PaintBox5->OnPaint = [this](TObject* sender) { PaintBox5Paint(sender); };
 
-  Timer1 = new TTimer(this);
-  Timer1->SetInterval(40);
-  Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
-  scrolltimer = new TTimer(this);
-  scrolltimer->SetInterval(2000);
-  scrolltimer->OnTimer = [this](TObject* sender) { scrolltimerTimer(sender); };
-  effecttimer = new TTimer(this);
-  effecttimer->SetInterval(1);
-  effecttimer->OnTimer = [this](TObject* sender) { effecttimerTimer(sender); };
+  for (const TimerRow& row : kTimers) {
+    TTimer* timer = this->*row.timer = new TTimer(this);
+    timer->SetInterval(row.interval);
+    const Handler h = row.onTimer;
+    timer->OnTimer = [this, h](TObject* sender) { (this->*h)(sender); };
+  }
 }
 
 TForm1::~TForm1() {
@@ -265,7 +275,9 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   std::free(staging);
 
   // The one failure text serves all three assets, the mask and logo included.
-  FontBits = static_cast<uint8_t*>(std::malloc(kFontBytes));
+  // Cleared first: a font entry shorter than the strip leaves the rest
+  // background, which the glyph plotters read as no ink.
+  FontBits = static_cast<uint8_t*>(std::calloc(kFontBytes, 1));
   MaskBuffer = static_cast<uint8_t*>(std::malloc(kMaskBytes));
   uint8_t* logo = static_cast<uint8_t*>(std::malloc(kLogoBytes));
   const bool assets = pack->ReadEntry("font2.raw", FontBits, kFontBytes) != 0 &&
@@ -454,16 +466,16 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
 
 void TForm1::RedrawTrackPanels() {
   const TrackRow& row = Catalogue[CurrentTrack];
-  DrawAuthorPanel(row.AuthorLine);
+  DrawAuthorPanel(AuthorSurface, row.AuthorLine);
   TCanvas author = PaintBox1->Canvas();
   AuthorSurface->BlitTo(author);
-  DrawTitlePanel(row.TitleLine);
+  DrawTitlePanel(TitleSurface, row.TitleLine);
   TCanvas title = PaintBox2->Canvas();
   TitleSurface->BlitTo(title);
 }
 
 void TForm1::ShowCreditLine() {
-  DrawScrollerLine(CreditLines[CreditIndex]);
+  DrawScrollerLine(ScrollerSurface, CreditLines[CreditIndex]);
   TCanvas canvas = PaintBox3->Canvas();
   ScrollerSurface->BlitTo(canvas);
 }

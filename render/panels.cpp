@@ -33,22 +33,19 @@ void ReleaseSurfaces() {
   }
 }
 
-void DrawAuthorPanel(const char* authorLine) {
-  TDib* s = AuthorSurface;
+void DrawAuthorPanel(TDib* s, const char* authorLine) {
   s->Fill(kPanelColourRef);
   DrawTextRight(authorLine, 88, 4, kAuthorShadow, s, s->Width, s->Height);
   DrawTextRight(authorLine, 87, 3, kPanelText, s, s->Width, s->Height);
 }
 
-void DrawTitlePanel(const char* titleLine) {
-  TDib* s = TitleSurface;
+void DrawTitlePanel(TDib* s, const char* titleLine) {
   s->Fill(kSlotColourRef);
   DrawTextLeft(titleLine, 1, 2, kTitleShadow, s, s->Width, s->Height);
   DrawTextLeft(titleLine, 0, 1, kPanelText, s, s->Width, s->Height);
 }
 
-void DrawScrollerLine(const char* line) {
-  TDib* s = ScrollerSurface;
+void DrawScrollerLine(TDib* s, const char* line) {
   s->Fill(kSlotColourRef);
   DrawTextCentred(line, 1, 2, kScrollerShadow, s, s->Width, s->Height);
   DrawTextCentred(line, 0, 1, kScrollerText, s, s->Width, s->Height);

@@ -32,10 +32,14 @@ void CreateSurfaces();
 void CreateHiddenSurface();
 void ReleaseSurfaces();
 
+// Each panel fills the whole surface it is given and draws its line twice,
+// shadow first; the program gives AuthorSurface, TitleSurface and
+// ScrollerSurface, the art preview surfaces of its own of the same sizes.
+
 // The author right-aligned at x 87 with its shadow one pixel right and below.
-void DrawAuthorPanel(const char* authorLine);
+void DrawAuthorPanel(TDib* surface, const char* authorLine);
 // The title left-aligned at x 0 with its shadow one pixel right and below.
-void DrawTitlePanel(const char* titleLine);
+void DrawTitlePanel(TDib* surface, const char* titleLine);
 // One credit line centred; the centred routine counts x twice, so the shadow
 // drawn at x 1 lands two pixels right of the text (and one below).
-void DrawScrollerLine(const char* line);
+void DrawScrollerLine(TDib* surface, const char* line);

@@ -15,6 +15,7 @@
 #include "pack/pack_writer.h"
 #include "pack/qp.h"
 #include "playback/catalogue.h"
+#include "render/dib.h"
 #include "render/font.h"
 #include "support/form_fixture.h"
 
@@ -117,47 +118,47 @@ const std::vector<std::string> kClosedAfterOpen = {"QueryVersion", "OpenDevice",
 INSTANTIATE_TEST_SUITE_P(
     Failures, StartupFailureTest,
     ::testing::Values(
-        FailureCase{"F1_WrongVersion",
+        FailureCase{"WrongLibraryVersion",
                     [](StartupTest*) { Fake().version = 0x00010002; },
                     "Failed to initialize BASS", "Error!", {"QueryVersion"}},
-        FailureCase{"F2_NoDevice", [](StartupTest*) { Fake().openResult = 0; },
+        FailureCase{"NoSoundDevice", [](StartupTest*) { Fake().openResult = 0; },
                     "Failed to initialize BASS", "Error!", kClosedAfterOpen},
-        FailureCase{"F3_FirstModuleMissing",
+        FailureCase{"FirstModuleMissing",
                     [](StartupTest* t) {
                       FillCatalogueTexts();
                       static_cast<StartupFailureTest*>(t)->WritePackWithout(Catalogue[0].EntryName);
                     },
                     "Error loading module!", "Error", kClosedAfterOpen},
-        FailureCase{"F3_HiddenModuleMissing",
+        FailureCase{"HiddenModuleMissing",
                     [](StartupTest* t) {
                       FillCatalogueTexts();
                       static_cast<StartupFailureTest*>(t)->WritePackWithout(Catalogue[30].EntryName);
                     },
                     "Error loading module!", "Error", kClosedAfterOpen},
-        FailureCase{"F3_ModuleOverBuffer",
+        FailureCase{"ModuleLargerThanItsBuffer",
                     [](StartupTest* t) {
                       std::vector<PackEntry> entries = DiskEntries();
                       entries[7].data = Bytes(kStagingBytes + 1, 9);
                       static_cast<StartupFailureTest*>(t)->WritePack(entries);
                     },
                     "Error loading module!", "Error", kClosedAfterOpen},
-        FailureCase{"F4_FontMissing",
+        FailureCase{"FontMissing",
                     [](StartupTest* t) { static_cast<StartupFailureTest*>(t)->WritePackWithout("font2.raw"); },
                     "Error loading font!", "Error", kClosedAfterOpen},
-        FailureCase{"F4_MaskMissing",
+        FailureCase{"MaskMissing",
                     [](StartupTest* t) { static_cast<StartupFailureTest*>(t)->WritePackWithout("mask.raw"); },
                     "Error loading font!", "Error", kClosedAfterOpen},
-        FailureCase{"F4_LogoMissing",
+        FailureCase{"LogoMissing",
                     [](StartupTest* t) { static_cast<StartupFailureTest*>(t)->WritePackWithout("logo.tga"); },
                     "Error loading font!", "Error", kClosedAfterOpen},
-        FailureCase{"F4_FontOverBuffer",
+        FailureCase{"FontLargerThanItsBuffer",
                     [](StartupTest* t) {
                       std::vector<PackEntry> entries = DiskEntries();
                       entries[31].data = Bytes(kFontBytes + 1, 9);
                       static_cast<StartupFailureTest*>(t)->WritePack(entries);
                     },
                     "Error loading font!", "Error", kClosedAfterOpen},
-        FailureCase{"F5_RowZeroWillNotLoad",
+        FailureCase{"FirstTrackWillNotLoad",
                     [](StartupTest* t) {
                       Fake().failLoadAt = 0;
                       static_cast<StartupFailureTest*>(t)->WritePack(DiskEntries());
@@ -174,6 +175,28 @@ TEST_F(StartupTest, AModuleOfExactlyTheBufferSizeIsReadWhole) {
   EXPECT_TRUE(host_.boxes.empty());
   ASSERT_EQ(Catalogue[3].ModuleSize, kStagingBytes);
   EXPECT_EQ(0, std::memcmp(Catalogue[3].ModuleData, entries[3].data.data(), kStagingBytes));
+}
+
+// Only the strip's first row is in the pack: every glyph keeps its top row of
+// ink, and the rows the entry does not reach draw nothing (under the
+// sanitizers fresh memory is not zero, so a buffer left as it came would ink
+// them).
+TEST_F(StartupTest, AShortFontDrawsItsMissingRowsAsBackground) {
+  std::vector<PackEntry> entries = DiskEntries();
+  entries[31].data.assign(kFontStride, 0xFF);
+  WritePack(entries);
+  Start();
+  ASSERT_TRUE(host_.boxes.empty());
+
+  constexpr uint32_t kPaper = 0x123456, kInk = 0xFFFFFF;
+  TDib surface(40, 12);
+  for (int i = 0; i < surface.Width * surface.Height; ++i) surface.Bits[i] = kPaper;
+  DrawTextLeft("aw*", 0, 1, kInk, &surface, surface.Width, surface.Height);
+  for (int y = 0; y < surface.Height; ++y)
+    for (int x = 0; x < surface.Width; ++x) {
+      const bool topRowOfAGlyph = y == 1 && x < 7 + 10;
+      EXPECT_EQ(surface.Bits[x + surface.Width * y], topRowOfAGlyph ? kInk : kPaper) << x << "," << y;
+    }
 }
 
 TEST_F(StartupTest, QuitThenCloseTearsDownOnce) {

@@ -2,10 +2,13 @@
 // headless main window with the recording fake audio library.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "playback/catalogue.h"
+#include "playback/hidden.h"
+#include "render/font.h"
 #include "playback/meters.h"
 #include "render/panels.h"
 #include "support/form_fixture.h"
@@ -54,7 +57,7 @@ TEST_F(PlayerTest, NextStartsTheFollowingRowInOrder) {
 
   // The panels show the new row.
   const std::vector<uint32_t> title = Pixels(*TitleSurface);
-  DrawTitlePanel(Catalogue[1].TitleLine);
+  DrawTitlePanel(TitleSurface, Catalogue[1].TitleLine);
   EXPECT_EQ(title, Pixels(*TitleSurface));
 }
 
@@ -109,8 +112,8 @@ TEST_F(PlayerTest, PlayWithoutAPauseOnlyRedrawsThePanels) {
   Click(form_->HotImage3);
   EXPECT_EQ(Fake().Ops(), std::vector<std::string>{"StartOutput"});
   const std::vector<uint32_t> title = Pixels(*TitleSurface), author = Pixels(*AuthorSurface);
-  DrawTitlePanel(Catalogue[0].TitleLine);
-  DrawAuthorPanel(Catalogue[0].AuthorLine);
+  DrawTitlePanel(TitleSurface, Catalogue[0].TitleLine);
+  DrawAuthorPanel(AuthorSurface, Catalogue[0].AuthorLine);
   EXPECT_EQ(title, Pixels(*TitleSurface));
   EXPECT_EQ(author, Pixels(*AuthorSurface));
 }
@@ -213,6 +216,43 @@ TEST_F(PlayerTest, EnteringTheHiddenPartPlaysRow30AndShowsItsScreen) {
   EXPECT_GT(inked, 0);
   // The screen shows the surface at once.
   EXPECT_EQ(form_->FramePixel(188 + 99, 20 + 150), 0x222B4Du);
+}
+
+// Each glyph of a font that inks only its cells' top-left pixels leaves one
+// dot where the glyph begins: the eight lines' first and last dots, row by
+// row, are the hidden part's layout.
+TEST(HiddenTextTest, TheEightLinesStandWhereTheyAreDesigned) {
+  std::vector<uint8_t> font(kFontBytes, 0);
+  for (int g = 0; g <= kWideGlyph; ++g) font[11 * g] = 1;
+  uint8_t* kept = FontBits;
+  FontBits = font.data();
+  TDib surface(100, 151);
+  surface.Fill(kHiddenColourRef);
+  DrawHiddenText(&surface);
+  FontBits = kept;
+
+  struct Dots {
+    int first = -1, last = -1, count = 0;
+  };
+  std::map<int, Dots> rows;
+  for (int y = 0; y < surface.Height; ++y)
+    for (int x = 0; x < surface.Width; ++x) {
+      if (surface.Bits[x + surface.Width * y] != kHiddenTextColour) continue;
+      Dots& d = rows[y];
+      if (d.first < 0) d.first = x;
+      d.last = x;
+      ++d.count;
+    }
+  // "does it": measure 41, so the pen starts at 50 - 20 + 1 and the centred
+  // routine adds x once more: the first glyph at 32, 't' at 66.
+  const std::map<int, std::vector<int>> want = {
+      {12, {32, 66, 6}},  {22, {20, 77, 9}},  {52, {15, 83, 11}}, {62, {9, 89, 12}},
+      {72, {13, 85, 11}}, {82, {29, 69, 7}},  {115, {25, 73, 8}}, {125, {23, 75, 8}}};
+  ASSERT_EQ(rows.size(), want.size());
+  for (const auto& [y, dots] : rows) {
+    ASSERT_TRUE(want.count(y)) << "ink on row " << y;
+    EXPECT_EQ((std::vector<int>{dots.first, dots.last, dots.count}), want.at(y)) << "row " << y;
+  }
 }
 
 TEST_F(PlayerTest, LeavingPlaysRowZeroAndRestoresTheScreen) {

@@ -19,11 +19,8 @@ std::vector<uint32_t> Pixels(const TDib& s) { return std::vector<uint32_t>(s.Bit
 
 // What the scroller shows for a line: drawn afresh on a surface of its own.
 std::vector<uint32_t> ScrollerPicture(const char* line) {
-  TDib* kept = ScrollerSurface;
   TDib fresh(204, 13);
-  ScrollerSurface = &fresh;
-  DrawScrollerLine(line);
-  ScrollerSurface = kept;
+  DrawScrollerLine(&fresh, line);
   return Pixels(fresh);
 }
 
@@ -106,10 +103,10 @@ TEST_F(PanelsTest, TheHiddenRowShowsInThePanels) {
   CurrentTrack = kHiddenRow;
   form->RedrawTrackPanels();
   std::vector<uint32_t> shown = Pixels(*TitleSurface);
-  DrawTitlePanel(Catalogue[kHiddenRow].TitleLine);
+  DrawTitlePanel(TitleSurface, Catalogue[kHiddenRow].TitleLine);
   EXPECT_EQ(shown, Pixels(*TitleSurface));
   shown = Pixels(*AuthorSurface);
-  DrawAuthorPanel(Catalogue[kHiddenRow].AuthorLine);
+  DrawAuthorPanel(AuthorSurface, Catalogue[kHiddenRow].AuthorLine);
   EXPECT_EQ(shown, Pixels(*AuthorSurface));
 }
 
