@@ -4,6 +4,7 @@
 // when the reader closes it.
 #include "pack/qp.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 int32_t LastSize = 0;
 FILE* PackLog = stdout;
 void (*PackExit)(int status) = exit;
+FILE* (*PackTemporaryFile)() = tmpfile;
 
 namespace {
 
@@ -55,8 +57,12 @@ long RemainingBytes(FILE* f) {
 
 qp::qp(const char* path, int mode) {
   if (mode == 2) {
-    File = tmpfile();
-    if (!File) EndProcess();
+    File = PackTemporaryFile();
+    if (!File) {
+      // A read-only or full /tmp: say so, or the process would end silently.
+      fprintf(PackLog, "cannot create a temporary file for the expanded pack: %s\n", strerror(errno));
+      EndProcess();
+    }
     Expand(path, File);
   } else if (mode == 1) {
     File = fopen(path, "rb");

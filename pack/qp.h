@@ -29,12 +29,17 @@ extern FILE* PackLog;
 // no object with a destructor is alive in the reader when it is called.
 extern void (*PackExit)(int status);
 
+// Makes the anonymous temporary file that holds the expanded pack (tmpfile in
+// the program); answers null with errno set when it cannot.
+extern FILE* (*PackTemporaryFile)();
+
 class qp {
  public:
   // mode 1: the file is the inner pack; mode 2: expanded first into an
   // anonymous temporary file. Returns only with the pack open and its
   // signature right; otherwise the process ends with status -1. Other modes
-  // end it too, without a line.
+  // end it too, without a line; a temporary file that cannot be made ends it
+  // with one line that gives the system's reason.
   qp(const char* path, int mode);
   ~qp();
   qp(const qp&) = delete;

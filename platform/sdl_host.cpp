@@ -216,9 +216,10 @@ void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
         case SDL_WINDOWEVENT_MOVED: {
           // Where the window stands now: a late event of a drag may carry a
           // place it has already left.
+          if (!window_ || form.Dragging()) break;
           int x = 0, y = 0;
           SDL_GetWindowPosition(window_, &x, &y);
-          if (window_ && !form.Dragging()) form.SetPosition(x, y);
+          form.SetPosition(x, y);
           break;
         }
       }

@@ -25,7 +25,7 @@ const AudioLibrary& lib = SoundLibrary();
 // One channel, one pattern whose first row strikes C-4 on a centred 32-frame
 // square wave that loops for ever: the module sounds steadily from its first
 // row to its last, and rows x speed ticks of 20 ms (125 BPM) set how long.
-std::vector<uint8_t> SquareWaveXm(int rows, int speed) {
+std::vector<uint8_t> SquareWaveXm(int rows, int speed, bool strike = true) {
   XmSample square;
   for (int i = 0; i < 32; ++i) square.pcm.push_back(i < 16 ? 100 : -100);
   square.loopType = 1;
@@ -37,8 +37,10 @@ std::vector<uint8_t> SquareWaveXm(int rows, int speed) {
   XmPattern pattern;
   pattern.rows = rows;
   pattern.cells.resize(static_cast<size_t>(rows));
-  pattern.cells[0].note = 49;
-  pattern.cells[0].instrument = 1;
+  if (strike) {
+    pattern.cells[0].note = 49;
+    pattern.cells[0].instrument = 1;
+  }
   XmSong song;
   song.channels = 1;
   song.speed = speed;
@@ -213,6 +215,28 @@ TEST_F(SoundLibraryTest, LevelIsZeroUnlessTheHandleIsHeard) {
   EXPECT_EQ(lib.ReadLevel(playing), 0u) << "started again, but stopped until PlayModule";
   ASSERT_EQ(lib.PlayModule(playing), 1);
   EXPECT_NE(AwaitLevel(playing, true), 0u) << "played again";
+}
+
+// A track change (the program's order of calls) to a module that strikes no
+// note: the first reading belongs to the new module, so the meters do not
+// show the previous track's peaks for a moment. Done a few times, so that a
+// callback that happens to run between the calls cannot hide a stale level.
+TEST_F(SoundLibraryTest, ALevelReadRightAfterATrackChangeIsTheNewModules) {
+  static const std::vector<uint8_t> silent = SquareWaveXm(16, 6, false);
+  ASSERT_EQ(lib.OpenDevice(-1, 44100, 0, nullptr), 1);
+  for (int change = 0; change < 3; ++change) {
+    const uint32_t loud = Load(LongModule());
+    ASSERT_EQ(lib.StartOutput(), 1);
+    ASSERT_EQ(lib.PlayModule(loud), 1);
+    ASSERT_NE(AwaitLevel(loud, true), 0u);
+
+    ASSERT_EQ(lib.StopOutput(), 1);
+    const uint32_t quiet = Load(silent);
+    ASSERT_EQ(lib.StartOutput(), 1);
+    ASSERT_EQ(lib.PlayModule(quiet), 1);
+    EXPECT_EQ(lib.ReadLevel(quiet), 0u) << "change " << change;
+    ASSERT_EQ(lib.StopOutput(), 1);
+  }
 }
 
 TEST_F(SoundLibraryTest, EveryOperationAnswersZeroAfterClosing) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -398,6 +399,25 @@ TEST_F(PackDeathTest, MissingPackEndsWithoutALine) {
   EXPECT_EQ(OpenExpectingExit(missing, 1), "");
   EXPECT_EQ(OpenExpectingExit(missing, 2), "de komprimerar\n");
   EXPECT_EQ(OpenExpectingExit(Write(BuildInnerPack(kFour)), 3), "");
+}
+
+// A read-only /tmp (or a full one): the reader cannot expand the pack and
+// says why before the process ends.
+TEST_F(PackDeathTest, NoTemporaryFileEndsWithTheSystemsReason) {
+  const std::string pack = Write(CompressPack(BuildInnerPack(kFour)));
+  std::string log = NewPath();
+  EXPECT_EXIT(
+      {
+        PackLog = fopen(log.c_str(), "w");
+        PackTemporaryFile = []() -> FILE* {
+          errno = EROFS;
+          return nullptr;
+        };
+        qp reader(pack.c_str(), 2);
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(ReadText(log),
+            std::string("cannot create a temporary file for the expanded pack: ") + strerror(EROFS) + "\n");
 }
 
 TEST_F(PackDeathTest, WrongSignatureLine) {

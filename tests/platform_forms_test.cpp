@@ -380,6 +380,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{"down on a, up on b", 2, 2, 12, 12, mbLeft, false, false, ""},
                     ClickCase{"down on b, up on a", 12, 12, 2, 2, mbLeft, false, false, ""},
                     ClickCase{"on no control", 30, 20, 30, 20, mbLeft, false, false, ""},
+                    // b spans columns and rows 5 to 14: left + width is outside.
+                    ClickCase{"b's last column", 14, 7, 14, 7, mbLeft, false, false, "b"},
+                    ClickCase{"one column right of b", 15, 7, 15, 7, mbLeft, false, false, ""},
+                    ClickCase{"b's last row", 12, 14, 12, 14, mbLeft, false, false, "b"},
+                    ClickCase{"one row below b", 12, 15, 12, 15, mbLeft, false, false, ""},
                     ClickCase{"right button", 7, 7, 7, 7, mbRight, false, false, ""}));
 
 TEST_F(FormTest, MovesGoToTheControlThatHoldsTheButton) {

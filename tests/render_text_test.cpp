@@ -168,12 +168,22 @@ TEST(DibTest, SetSizeKeepsPixelsOnlyForTheSameSize) {
   surface.Fill(0x010203);
   surface.SetSize(5, 5);
   EXPECT_EQ(surface.Bits[24], 0x030201u);
-  surface.SetSize(7, 2);
-  EXPECT_EQ(surface.Width, 7);
-  EXPECT_EQ(surface.Height, 2);
-  surface.Fill(0);
-  surface.PutPixel(13, 9);  // the new size has room for 14 pixels
-  EXPECT_EQ(surface.Bits[13], 9u);
+
+  // A new size in either dimension or both takes the size and room for it;
+  // the last pixel of the new size can be written (the sanitizers judge it).
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{7, 2}, Size{7, 9}, Size{3, 9}, Size{11, 9}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    surface.SetSize(size.width, size.height);
+    EXPECT_EQ(surface.Width, size.width);
+    EXPECT_EQ(surface.Height, size.height);
+    surface.Fill(0);
+    const int last = size.width * size.height - 1;
+    surface.PutPixel(last, 9);
+    EXPECT_EQ(surface.Bits[last], 9u);
+  }
 }
 
 // A blit into a larger target changes only the surface's rectangle at the
