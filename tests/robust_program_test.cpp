@@ -121,8 +121,10 @@ class ProgramFolder {
 
   // Runs the program with this pack beside it (none when pack is empty),
   // audioDriver as SDL's audio driver, a private TMPDIR and stdout and stderr
-  // captured; a run that does not end within a minute is killed.
-  Outcome Start(const std::optional<Bytes>& pack, const char* audioDriver = "dummy") {
+  // captured; a run that does not end within a minute is killed. With
+  // readOnlyTmp the program runs in a mount namespace of its own in which /tmp
+  // is mounted read-only (its output files are open already).
+  Outcome Start(const std::optional<Bytes>& pack, const char* audioDriver = "dummy", bool readOnlyTmp = false) {
     Outcome run;
     const std::string packPath = folder_ + "/data.dat";
     std::remove(packPath.c_str());
@@ -140,7 +142,12 @@ class ProgramFolder {
       setenv("SDL_AUDIODRIVER", audioDriver, 1);
       setenv("TMPDIR", tmpdir.c_str(), 1);
       const std::string program = folder_ + "/vartok";
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      if (readOnlyTmp)
+        execlp("unshare", "unshare", "-m", "sh", "-c",
+               "mount --bind /tmp /tmp && mount -o remount,ro,bind /tmp && exec \"$0\"", program.c_str(),
+               static_cast<char*>(nullptr));
+      else
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(92);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -411,6 +418,21 @@ TEST(NoSoundDeviceTest, ShowsTheBoxAndEndsCleanlyWithoutOpeningThePack) {
   EXPECT_TRUE(HasLine(run.err, "Error!: Failed to initialize BASS")) << run.err;
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
   EXPECT_EQ(run.out, "");
+}
+
+// ---- No temporary file ----------------------------------------------------
+
+// A read-only /tmp: the pack cannot be expanded, and the program says why
+// before it ends the reader's way.
+TEST(NoTemporaryFileTest, SaysWhyAndEndsWithTheReadersStatus) {
+  ASSERT_TRUE(Folder().Ready());
+  ASSERT_FALSE(Real().stored.empty());
+  if (std::system("unshare -m sh -c 'mount --bind /tmp /tmp' 2>/dev/null") != 0)
+    GTEST_SKIP() << "no mount namespace here (needs root)";
+  const Outcome run = Folder().Start(Real().stored, "dummy", true);
+  ExpectNoCrashAndNoLeftovers(run);
+  EXPECT_EQ(run.out, "cannot create a temporary file for the expanded pack: Read-only file system\n") << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 255);
 }
 
 }  // namespace
