@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pack/bytes.h"
-#include "tools/art.h"
+#include "tools/art/art.h"
 
 namespace {
 
