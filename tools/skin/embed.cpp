@@ -46,10 +46,6 @@ int main(int argc, char** argv) {
   for (unsigned char c : list) {
     if (c == '\n') {
       if (!line.empty()) names.push_back(line);
-  if (names.empty()) {
-    std::fprintf(stderr, "embed: %s names no picture\n", listPath.c_str());
-    return 1;
-  }
       line.clear();
     } else if (c != '\r') {
       line += static_cast<char>(c);
