@@ -125,28 +125,28 @@ LogoLayout LayOutLogo(const std::vector<uint8_t>& strip) {
 // 2.0 footer with neither extension area nor developer directory.
 std::vector<uint8_t> EncodeTga(const std::vector<uint32_t>& pixels, int width, int height, const char* id) {
   const size_t idLength = std::strlen(id);
-  std::vector<uint8_t> tga;
-  put_u8(tga, static_cast<uint8_t>(idLength));
-  put_u8(tga, 0);                              // no colour map
-  put_u8(tga, 2);                              // uncompressed true colour
-  for (int k = 0; k < 5; ++k) put_u8(tga, 0);  // the colour map fields, unused
-  put_u16le(tga, 0);                           // x origin
-  put_u16le(tga, 0);                           // y origin
-  put_u16le(tga, static_cast<uint16_t>(width));
-  put_u16le(tga, static_cast<uint16_t>(height));
-  put_u8(tga, 24);
-  put_u8(tga, 0x20);
-  put_bytes(tga, id, idLength);
+  ByteWriter tga;
+  tga.u8(unsigned(idLength));
+  tga.u8(0);     // no colour map
+  tga.u8(2);     // uncompressed true colour
+  tga.zeros(5);  // the colour map fields, unused
+  tga.u16le(0);  // x origin
+  tga.u16le(0);  // y origin
+  tga.u16le(unsigned(width));
+  tga.u16le(unsigned(height));
+  tga.u8(24);
+  tga.u8(0x20);
+  tga.append(id, idLength);
   for (uint32_t v : pixels) {
-    put_u8(tga, static_cast<uint8_t>(v));  // blue, green, red
-    put_u8(tga, static_cast<uint8_t>(v >> 8));
-    put_u8(tga, static_cast<uint8_t>(v >> 16));
+    tga.u8(v);  // blue, green, red
+    tga.u8(v >> 8);
+    tga.u8(v >> 16);
   }
-  put_u32le(tga, 0);
-  put_u32le(tga, 0);
+  tga.u32le(0);
+  tga.u32le(0);
   static const char kSignature[] = "TRUEVISION-XFILE.";
-  put_bytes(tga, kSignature, sizeof kSignature);  // with its NUL
-  return tga;
+  tga.append(kSignature, sizeof kSignature);  // with its NUL
+  return tga.bytes;
 }
 
 }  // namespace
@@ -268,13 +268,14 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 std::vector<uint8_t> MakePpm(const uint32_t* pixels, int width, int height, int scale) {
   const std::string header =
       "P6\n" + std::to_string(width * scale) + " " + std::to_string(height * scale) + "\n255\n";
-  std::vector<uint8_t> out(header.begin(), header.end());
+  ByteWriter out;
+  out.append(header.data(), header.size());
   for (int y = 0; y < height * scale; ++y)
     for (int x = 0; x < width * scale; ++x) {
       const uint32_t v = pixels[static_cast<size_t>(y / scale) * width + x / scale];
-      put_u8(out, static_cast<uint8_t>(v >> 16));
-      put_u8(out, static_cast<uint8_t>(v >> 8));
-      put_u8(out, static_cast<uint8_t>(v));
+      out.u8(v >> 16);
+      out.u8(v >> 8);
+      out.u8(v);
     }
-  return out;
+  return out.bytes;
 }

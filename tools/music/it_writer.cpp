@@ -17,26 +17,8 @@ constexpr uint8_t kPanUnused = 0x80;   // bit 7: the instrument's or sample's pa
 constexpr uint8_t kChannelOff = 0x80;  // bit 7 of a channel's pan: switched off
 constexpr size_t kPatternHeaderSize = 8;
 
-struct Out {
-  std::vector<uint8_t> bytes;
-
-  void u8(unsigned v) { put_u8(bytes, static_cast<uint8_t>(v)); }
-  void u16(unsigned v) { put_u16le(bytes, static_cast<uint16_t>(v)); }
-  void u32(uint32_t v) { put_u32le(bytes, v); }
-  void tag(const char* four) { put_bytes(bytes, four, 4); }
-  // Text in a fixed field: at most width - 1 characters, then NUL bytes.
-  void text(const std::string& s, size_t width) {
-    for (size_t i = 0; i < width; ++i) u8(i + 1 < width && i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-  }
-  void zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
-  void put32At(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-  void put16At(size_t at, unsigned v) {
-    bytes[at] = static_cast<uint8_t>(v & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-  }
-};
+// Text in a fixed field: at most width - 1 characters, then NUL bytes.
+void Text(ByteWriter& out, const std::string& s, size_t width) { out.text(s.substr(0, width - 1), width); }
 
 bool EnvelopeFits(const ItEnvelope& e, int low, int high) {
   if (e.nodes.size() > kEnvelopeNodes) return false;
@@ -102,8 +84,8 @@ bool SongFits(const ItSong& song) {
   return true;
 }
 
-void WriteEnvelope(Out& out, const ItEnvelope& e) {
-  const size_t start = out.bytes.size();
+void WriteEnvelope(ByteWriter& out, const ItEnvelope& e) {
+  const size_t start = out.size();
   out.u8(e.flags);
   out.u8(static_cast<unsigned>(e.nodes.size()));
   out.u8(e.loopStart);
@@ -112,9 +94,9 @@ void WriteEnvelope(Out& out, const ItEnvelope& e) {
   out.u8(e.sustainEnd);
   for (const ItEnvelope::Node& n : e.nodes) {
     out.u8(static_cast<uint8_t>(n.value));  // the value first, then its tick
-    out.u16(n.tick);
+    out.u16le(n.tick);
   }
-  out.zeros(kEnvelopeSize - (out.bytes.size() - start));  // the unused nodes and the spare byte
+  out.zeros(kEnvelopeSize - (out.size() - start));  // the unused nodes and the spare byte
 }
 
 // How many different samples the keyboard plays; the header keeps the count.
@@ -129,30 +111,30 @@ unsigned SamplesPlayed(const ItInstrument& in) {
   return n;
 }
 
-void WriteInstrument(Out& out, const ItInstrument& in) {
-  const size_t start = out.bytes.size();
-  out.tag("IMPI");
+void WriteInstrument(ByteWriter& out, const ItInstrument& in) {
+  const size_t start = out.size();
+  out.append("IMPI", 4);
   out.zeros(12);  // DOS file name
   out.u8(0);
   out.u8(in.newNoteAction);
   out.u8(0);  // duplicate check type: off
   out.u8(0);  // duplicate check action
-  out.u16(in.fadeout);
+  out.u16le(in.fadeout);
   out.u8(0);   // pitch-pan separation
   out.u8(60);  // pitch-pan centre: C-5
   out.u8(in.globalVolume);
   out.u8(kPanUnused | 32);
   out.u8(0);  // random volume variation
   out.u8(0);  // random pan variation
-  out.u16(kItTrackerVersion);
+  out.u16le(kItTrackerVersion);
   out.u8(SamplesPlayed(in));
   out.u8(0);
-  out.text(in.name, 26);
+  Text(out, in.name, 26);
   out.u8(0);        // filter cutoff: bit 7 clear, not used
   out.u8(0);        // filter resonance
   out.u8(0);        // MIDI channel: none
   out.u8(0xFF);     // MIDI program: none
-  out.u16(0xFFFF);  // MIDI bank: none
+  out.u16le(0xFFFF);  // MIDI bank: none
   for (int note = 0; note < 120; ++note) {
     out.u8(static_cast<unsigned>(note));
     out.u8(in.keyboard[note]);
@@ -162,12 +144,12 @@ void WriteInstrument(Out& out, const ItInstrument& in) {
   WriteEnvelope(out, in.pitchEnvelope);
   // The instrument itself ends 7 bytes early; the format pads every one to
   // the old layout's 554 bytes.
-  out.zeros(kItInstrumentSize - (out.bytes.size() - start));
+  out.zeros(kItInstrumentSize - (out.size() - start));
 }
 
 // Writes the header and answers where its sample pointer sits.
-size_t WriteSampleHeader(Out& out, const ItSample& s) {
-  out.tag("IMPS");
+size_t WriteSampleHeader(ByteWriter& out, const ItSample& s) {
+  out.append("IMPS", 4);
   out.zeros(12);  // DOS file name
   out.u8(0);
   out.u8(s.globalVolume);
@@ -177,17 +159,17 @@ size_t WriteSampleHeader(Out& out, const ItSample& s) {
   if (s.loop && s.pingPong) flags |= 0x40;
   out.u8(flags);
   out.u8(s.volume);
-  out.text(s.name, 26);
+  Text(out, s.name, 26);
   out.u8(1);   // convert: bit 0, the data is signed
   out.u8(32);  // default pan 32, bit 7 clear: not used
-  out.u32(static_cast<uint32_t>(s.pcm.size()));
-  out.u32(s.loop ? s.loopStart : 0);
-  out.u32(s.loop ? s.loopEnd : 0);
-  out.u32(s.c5Speed);
-  out.u32(0);  // sustain loop begin
-  out.u32(0);  // sustain loop end
-  const size_t pointerAt = out.bytes.size();
-  out.u32(0);  // filled in when the data is placed
+  out.u32le(static_cast<uint32_t>(s.pcm.size()));
+  out.u32le(s.loop ? s.loopStart : 0);
+  out.u32le(s.loop ? s.loopEnd : 0);
+  out.u32le(s.c5Speed);
+  out.u32le(0);  // sustain loop begin
+  out.u32le(0);  // sustain loop end
+  const size_t pointerAt = out.size();
+  out.u32le(0);  // filled in when the data is placed
   out.u8(s.vibratoSpeed);
   out.u8(s.vibratoDepth);
   out.u8(s.vibratoRate);
@@ -205,10 +187,10 @@ struct ChannelMemory {
   uint8_t mask = 0, note = 0, instrument = 0, volume = 0, effect = 0, param = 0;
 };
 
-bool WritePattern(Out& out, const ItPattern& p, int channels) {
-  const size_t start = out.bytes.size();
-  out.u16(0);  // packed length, filled in below
-  out.u16(static_cast<unsigned>(p.rows));
+bool WritePattern(ByteWriter& out, const ItPattern& p, int channels) {
+  const size_t start = out.size();
+  out.u16le(0);  // packed length, filled in below
+  out.u16le(static_cast<unsigned>(p.rows));
   out.zeros(4);
   ChannelMemory memory[kItMaxChannels];
   for (int row = 0; row < p.rows; ++row) {
@@ -257,9 +239,9 @@ bool WritePattern(Out& out, const ItPattern& p, int channels) {
     }
     out.u8(0);
   }
-  const size_t length = out.bytes.size() - start - kPatternHeaderSize;
+  const size_t length = out.size() - start - kPatternHeaderSize;
   if (length + kPatternHeaderSize >= 0x10000) return false;
-  out.put16At(start, static_cast<unsigned>(length));
+  out.patch16At(start, static_cast<unsigned>(length));
   return true;
 }
 
@@ -267,28 +249,28 @@ bool WritePattern(Out& out, const ItPattern& p, int channels) {
 
 std::vector<uint8_t> WriteIt(const ItSong& song) {
   if (!SongFits(song)) return {};
-  Out out;
-  out.tag("IMPM");
-  out.text(song.name, 26);
+  ByteWriter out;
+  out.append("IMPM", 4);
+  Text(out, song.name, 26);
   out.u8(static_cast<unsigned>(song.rowsPerBeat));
   out.u8(static_cast<unsigned>(song.rowsPerMeasure));
-  out.u16(static_cast<unsigned>(song.orders.size() + 1));  // with the end mark
-  out.u16(static_cast<unsigned>(song.instruments.size()));
-  out.u16(static_cast<unsigned>(song.samples.size()));
-  out.u16(static_cast<unsigned>(song.patterns.size()));
-  out.u16(kItTrackerVersion);
-  out.u16(kItFormatVersion);
-  out.u16(kItStereo | kItUseInstruments | (song.linearSlides ? kItLinearSlides : 0));
-  out.u16(0);  // special: no message, no MIDI configuration
+  out.u16le(static_cast<unsigned>(song.orders.size() + 1));  // with the end mark
+  out.u16le(static_cast<unsigned>(song.instruments.size()));
+  out.u16le(static_cast<unsigned>(song.samples.size()));
+  out.u16le(static_cast<unsigned>(song.patterns.size()));
+  out.u16le(kItTrackerVersion);
+  out.u16le(kItFormatVersion);
+  out.u16le(kItStereo | kItUseInstruments | (song.linearSlides ? kItLinearSlides : 0));
+  out.u16le(0);  // special: no message, no MIDI configuration
   out.u8(song.globalVolume);
   out.u8(song.mixVolume);
   out.u8(static_cast<unsigned>(song.speed));
   out.u8(static_cast<unsigned>(song.tempo));
   out.u8(song.separation);
   out.u8(0);   // pitch wheel depth
-  out.u16(0);  // message length
-  out.u32(0);  // message offset
-  out.u32(0);  // reserved
+  out.u16le(0);  // message length
+  out.u32le(0);  // message offset
+  out.u32le(0);  // reserved
   for (int ch = 0; ch < kItMaxChannels; ++ch) {
     if (ch >= song.channels)
       out.u8(kChannelOff | 32);
@@ -300,30 +282,30 @@ std::vector<uint8_t> WriteIt(const ItSong& song) {
 
   for (uint8_t o : song.orders) out.u8(o);
   out.u8(kOrderEnd);
-  const size_t instrumentTable = out.bytes.size();
+  const size_t instrumentTable = out.size();
   const size_t sampleTable = instrumentTable + 4 * song.instruments.size();
   const size_t patternTable = sampleTable + 4 * song.samples.size();
   out.zeros(4 * (song.instruments.size() + song.samples.size() + song.patterns.size()));
 
   for (size_t i = 0; i < song.instruments.size(); ++i) {
-    out.put32At(instrumentTable + 4 * i, static_cast<uint32_t>(out.bytes.size()));
+    out.patch32At(instrumentTable + 4 * i, static_cast<uint32_t>(out.size()));
     WriteInstrument(out, song.instruments[i]);
   }
   std::vector<size_t> samplePointers;
   for (size_t i = 0; i < song.samples.size(); ++i) {
-    out.put32At(sampleTable + 4 * i, static_cast<uint32_t>(out.bytes.size()));
+    out.patch32At(sampleTable + 4 * i, static_cast<uint32_t>(out.size()));
     samplePointers.push_back(WriteSampleHeader(out, song.samples[i]));
   }
   for (size_t i = 0; i < song.patterns.size(); ++i) {
-    out.put32At(patternTable + 4 * i, static_cast<uint32_t>(out.bytes.size()));
+    out.patch32At(patternTable + 4 * i, static_cast<uint32_t>(out.size()));
     if (!WritePattern(out, song.patterns[i], song.channels)) return {};
   }
   for (size_t i = 0; i < song.samples.size(); ++i) {
     const ItSample& s = song.samples[i];
-    out.put32At(samplePointers[i], static_cast<uint32_t>(out.bytes.size()));
+    out.patch32At(samplePointers[i], static_cast<uint32_t>(out.size()));
     for (int16_t v : s.pcm) {
       if (s.sixteenBit)
-        out.u16(static_cast<uint16_t>(v));
+        out.u16le(static_cast<uint16_t>(v));
       else
         out.u8(static_cast<uint8_t>(v));
     }

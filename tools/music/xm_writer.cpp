@@ -15,23 +15,6 @@ constexpr uint32_t kBareInstrumentSize = 29;     // an instrument without sample
 constexpr uint32_t kSampleHeaderSize = 40;
 constexpr int kEnvelopePoints = 12;
 
-struct Out {
-  std::vector<uint8_t> bytes;
-
-  void u8(unsigned v) { put_u8(bytes, static_cast<uint8_t>(v)); }
-  void u16(unsigned v) { put_u16le(bytes, static_cast<uint16_t>(v)); }
-  void u32(uint32_t v) { put_u32le(bytes, v); }
-  // Text in a fixed field: cut to width, padded with NUL bytes.
-  void text(const std::string& s, size_t width) {
-    for (size_t i = 0; i < width; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-  }
-  void zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
-  void put16At(size_t at, unsigned v) {
-    bytes[at] = static_cast<uint8_t>(v & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-  }
-};
-
 bool EnvelopeFits(const XmEnvelope& e) {
   if (e.points.size() > kEnvelopePoints) return false;
   for (const XmEnvelope::Point& p : e.points)
@@ -86,7 +69,7 @@ bool SongFits(const XmSong& song) {
 // A cell with all five fields is stored as they stand (the note's top bit is
 // clear); any other starts with a flag byte, top bit set, naming the fields
 // that follow. An empty cell is the flag byte alone.
-void PackCell(Out& out, const XmCell& c) {
+void PackCell(ByteWriter& out, const XmCell& c) {
   const uint8_t field[5] = {c.note, c.instrument, c.volume, c.effect, c.param};
   unsigned mask = 0;
   for (int i = 0; i < 5; ++i)
@@ -98,46 +81,46 @@ void PackCell(Out& out, const XmCell& c) {
 
 // A cell packs into at most 5 bytes, so even 32 channels of 256 rows
 // (40,960 bytes) fit the 16-bit packed size.
-void WritePattern(Out& out, const XmPattern& p) {
-  out.u32(kPatternHeaderSize);
+void WritePattern(ByteWriter& out, const XmPattern& p) {
+  out.u32le(kPatternHeaderSize);
   out.u8(0);  // packing type
-  out.u16(static_cast<unsigned>(p.rows));
-  const size_t sizeAt = out.bytes.size();
-  out.u16(0);  // packed size, filled in below
-  const size_t start = out.bytes.size();
+  out.u16le(static_cast<unsigned>(p.rows));
+  const size_t sizeAt = out.size();
+  out.u16le(0);  // packed size, filled in below
+  const size_t start = out.size();
   for (const XmCell& c : p.cells) PackCell(out, c);
-  out.put16At(sizeAt, static_cast<unsigned>(out.bytes.size() - start));
+  out.patch16At(sizeAt, static_cast<unsigned>(out.size() - start));
 }
 
-void WriteEnvelopePoints(Out& out, const XmEnvelope& e) {
+void WriteEnvelopePoints(ByteWriter& out, const XmEnvelope& e) {
   for (const XmEnvelope::Point& p : e.points) {
-    out.u16(p.tick);
-    out.u16(p.value);
+    out.u16le(p.tick);
+    out.u16le(p.value);
   }
   out.zeros(4 * (kEnvelopePoints - e.points.size()));
 }
 
 // Sample data is stored as differences from the frame before, the first
 // frame from 0, wrapping at the sample's width.
-void WriteSampleData(Out& out, const XmSample& s) {
+void WriteSampleData(ByteWriter& out, const XmSample& s) {
   int previous = 0;
   for (int16_t v : s.pcm) {
     const unsigned delta = static_cast<unsigned>(v - previous);
-    if (s.sixteenBit) out.u16(delta & 0xFFFF);
+    if (s.sixteenBit) out.u16le(delta & 0xFFFF);
     else out.u8(delta & 0xFF);
     previous = v;
   }
 }
 
-void WriteInstrument(Out& out, const XmInstrument& in) {
+void WriteInstrument(ByteWriter& out, const XmInstrument& in) {
   const bool bare = in.samples.empty();
-  out.u32(bare ? kBareInstrumentSize : kInstrumentHeaderSize);
+  out.u32le(bare ? kBareInstrumentSize : kInstrumentHeaderSize);
   out.text(in.name, 22);
   out.u8(0);  // type
-  out.u16(static_cast<unsigned>(in.samples.size()));
+  out.u16le(static_cast<unsigned>(in.samples.size()));
   if (bare) return;
 
-  out.u32(kSampleHeaderSize);
+  out.u32le(kSampleHeaderSize);
   for (uint8_t n : in.noteSample) out.u8(n);
   WriteEnvelopePoints(out, in.volumeEnvelope);
   WriteEnvelopePoints(out, in.panningEnvelope);
@@ -155,7 +138,7 @@ void WriteInstrument(Out& out, const XmInstrument& in) {
   out.u8(in.vibratoSweep);
   out.u8(in.vibratoDepth);
   out.u8(in.vibratoRate);
-  out.u16(in.fadeout);
+  out.u16le(in.fadeout);
   out.zeros(kInstrumentHeaderSize - 241);  // reserved to the header's end
 
   // All sample headers first, then all sample data. Lengths and loop
@@ -163,9 +146,9 @@ void WriteInstrument(Out& out, const XmInstrument& in) {
   for (const XmSample& s : in.samples) {
     const uint32_t width = s.sixteenBit ? 2 : 1;
     const bool loops = s.loopType != 0;
-    out.u32(static_cast<uint32_t>(s.pcm.size()) * width);
-    out.u32(loops ? s.loopStart * width : 0);
-    out.u32(loops ? s.loopLength * width : 0);
+    out.u32le(static_cast<uint32_t>(s.pcm.size()) * width);
+    out.u32le(loops ? s.loopStart * width : 0);
+    out.u32le(loops ? s.loopLength * width : 0);
     out.u8(s.volume);
     out.u8(static_cast<uint8_t>(s.finetune));
     out.u8(s.loopType | (s.sixteenBit ? 0x10 : 0));
@@ -181,21 +164,21 @@ void WriteInstrument(Out& out, const XmInstrument& in) {
 
 std::vector<uint8_t> WriteXm(const XmSong& song) {
   if (!SongFits(song)) return {};
-  Out out;
+  ByteWriter out;
   out.text("Extended Module: ", 17);
   out.text(song.name, 20);
   out.u8(0x1A);
   out.text(song.tracker, 20);
-  out.u16(0x0104);
-  out.u32(kHeaderSize);
-  out.u16(static_cast<unsigned>(song.orders.size()));
-  out.u16(static_cast<unsigned>(song.restart));
-  out.u16(static_cast<unsigned>(song.channels));
-  out.u16(static_cast<unsigned>(song.patterns.size()));
-  out.u16(static_cast<unsigned>(song.instruments.size()));
-  out.u16(song.linearFrequencies ? 1 : 0);
-  out.u16(static_cast<unsigned>(song.speed));
-  out.u16(static_cast<unsigned>(song.bpm));
+  out.u16le(0x0104);
+  out.u32le(kHeaderSize);
+  out.u16le(static_cast<unsigned>(song.orders.size()));
+  out.u16le(static_cast<unsigned>(song.restart));
+  out.u16le(static_cast<unsigned>(song.channels));
+  out.u16le(static_cast<unsigned>(song.patterns.size()));
+  out.u16le(static_cast<unsigned>(song.instruments.size()));
+  out.u16le(song.linearFrequencies ? 1 : 0);
+  out.u16le(static_cast<unsigned>(song.speed));
+  out.u16le(static_cast<unsigned>(song.bpm));
   for (uint8_t o : song.orders) out.u8(o);
   out.zeros(256 - song.orders.size());
 
