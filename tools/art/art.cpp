@@ -1,10 +1,10 @@
 #include "tools/art/art.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "pack/bytes.h"
+#include "tools/common/files.h"
 
 const char kSheetCharacters[kStripCells + 1] = "abcdefghijklmnopqrstuvwxyz0123456789./+-()?!#";
 
@@ -191,21 +191,8 @@ bool FontStripFromSheet(const std::string& sheetText, std::vector<uint8_t>* stri
 }
 
 bool FontStripFromSheetFile(const std::string& path, std::vector<uint8_t>* strip, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = "cannot open " + path;
-    return false;
-  }
   std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
+  if (!ReadWholeFile(path, &text, error)) return false;
   if (!FontStripFromSheet(text, strip, error)) {
     if (error) *error = path + " " + *error;
     return false;
@@ -256,13 +243,6 @@ std::vector<uint8_t> MakeLogoTga(const std::vector<uint8_t>& fontStrip) {
       }
     }
   return EncodeTga(pixels, W, H, "vartok #1");
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
 }
 
 std::vector<uint8_t> MakePpm(const uint32_t* pixels, int width, int height, int scale) {

@@ -53,8 +53,6 @@ constexpr int kLogoHeight = 52;
 constexpr size_t kLogoLimit = 47000;  // the player's logo buffer
 std::vector<uint8_t> MakeLogoTga(const std::vector<uint8_t>& fontStrip);
 
-// Writes bytes to a file whole; false if it cannot. For the preview tool.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // A binary PPM (P6) of width x height pixel values 0x00RRGGBB, each pixel
 // blown up to scale x scale, for a person to look at.
 std::vector<uint8_t> MakePpm(const uint32_t* pixels, int width, int height, int scale);

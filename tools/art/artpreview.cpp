@@ -15,6 +15,7 @@
 #include "render/dib.h"
 #include "render/font.h"
 #include "tools/art/art.h"
+#include "tools/common/files.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
 
   int width, height;
   const std::vector<uint32_t> font = FontPicture(strip, &width, &height);
-  bool ok = WriteFileBytes(dir + "/font.ppm", MakePpm(font.data(), width, height, 6));
+  bool ok = WriteWholeFile(dir + "/font.ppm", MakePpm(font.data(), width, height, 6));
 
   Sheet sheet{kPreviewWidth, {}};
   FillCreditLines();
@@ -109,10 +110,10 @@ int main(int argc, char** argv) {
   Panels(sheet, "the lazy dog/s 1 2 3 4 6 (-?) 0!*", "j.r. wimmel.*");
   Panels(sheet, "i will i/m wide wall mill*", "mill wimmin*");
   Scroller(sheet, "#hash + 1 - 2 (3) 4?*");
-  ok = WriteFileBytes(dir + "/texts.ppm", MakePpm(sheet.pixels.data(), sheet.width, sheet.height(), 3)) && ok;
+  ok = WriteWholeFile(dir + "/texts.ppm", MakePpm(sheet.pixels.data(), sheet.width, sheet.height(), 3)) && ok;
 
   const std::vector<uint8_t> logo = MakeLogoTga(strip);
-  ok = !logo.empty() && WriteFileBytes(dir + "/logo.tga", logo) && ok;
+  ok = !logo.empty() && WriteWholeFile(dir + "/logo.tga", logo) && ok;
   if (!ok) {
     std::fprintf(stderr, "artpreview: cannot write into %s\n", dir.c_str());
     return 1;

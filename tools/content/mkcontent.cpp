@@ -3,9 +3,7 @@
 // modules composed from the song descriptions in SONGS, in catalogue order,
 // then font2.raw, mask.raw and logo.tga; beside them LISTING.md, the table
 // of the songs.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -13,6 +11,7 @@
 
 #include "playback/catalogue.h"
 #include "tools/art/art.h"
+#include "tools/common/files.h"
 #include "tools/music/songs.h"
 
 namespace fs = std::filesystem;
@@ -21,31 +20,13 @@ namespace {
 
 constexpr size_t kModuleLimit = 200000;  // the player's staging buffer
 
-// Writes the whole file beside its place and renames it there, so that an
+// Every file is written beside its place and renamed there, so that an
 // interrupted run leaves no half-written entry under the real name.
 bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path.string() + ".tmp";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "mkcontent: cannot create %s: %s\n", temporary.c_str(), std::strerror(errno));
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    std::fprintf(stderr, "mkcontent: cannot write %s\n", temporary.c_str());
-    std::remove(temporary.c_str());
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    std::fprintf(stderr, "mkcontent: cannot rename %s to %s: %s\n", temporary.c_str(),
-                 path.string().c_str(), ec.message().c_str());
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  if (WriteWholeFile(path.string(), bytes, &error)) return true;
+  std::fprintf(stderr, "mkcontent: %s\n", error.c_str());
+  return false;
 }
 
 bool WriteEntry(const fs::path& dir, const char* name, const std::vector<uint8_t>& bytes,

@@ -11,11 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/common/files.h"
 #include "tools/music/composer.h"
 #include "tools/music/songs.h"
 
@@ -125,13 +124,6 @@ void Describe(const ComposedSong& song) {
               r.loaded ? "" : "  NOT LOADED");
 }
 
-bool ReadFile(const fs::path& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +152,7 @@ int main(int argc, char** argv) {
   for (const fs::path& path : files) {
     std::string text, error;
     ComposedSong song;
-    if (!ReadFile(path, &text)) {
+    if (!ReadWholeFile(path.string(), &text)) {
       std::fprintf(stderr, "songinfo: cannot read %s\n", path.string().c_str());
       ++failures;
       continue;
@@ -173,9 +165,11 @@ int main(int argc, char** argv) {
     Describe(song);
     if (patterns) PrintPatterns(song);
     if (!outDir.empty()) {
-      std::ofstream out(fs::path(outDir) / song.text.entry, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(song.module.data()),
-                static_cast<std::streamsize>(song.module.size()));
+      const std::string modulePath = (fs::path(outDir) / song.text.entry).string();
+      if (!WriteWholeFile(modulePath, song.module)) {
+        std::fprintf(stderr, "songinfo: cannot write %s\n", modulePath.c_str());
+        ++failures;
+      }
     }
   }
   return failures ? 1 : 0;

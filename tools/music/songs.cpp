@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "playback/catalogue.h"
+#include "tools/common/files.h"
 
 namespace fs = std::filesystem;
 
@@ -36,9 +35,8 @@ bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std:
   rows->assign(kTrackCount, ComposedSong());
   std::vector<std::string> from(kTrackCount);
   for (const fs::path& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::string text;
+    if (!ReadWholeFile(path.string(), &text)) {
       *error = path.string() + ": cannot be read";
       return false;
     }

@@ -26,6 +26,7 @@
 
 #include "pack/pack_writer.h"
 #include "pack/qp.h"
+#include "tools/common/files.h"
 
 namespace {
 
@@ -55,24 +56,6 @@ void ReaderExit(int status) {
   exit(status);
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  bool ok = !ferror(f);
-  fclose(f);
-  if (ok) *out = std::move(bytes);
-  return ok;
-}
-
-bool WriteFile(FILE* f, const std::vector<uint8_t>& bytes) {
-  if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
-  return fflush(f) == 0;
-}
-
 std::string BaseName(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -100,7 +83,7 @@ std::string Shown(const std::string& name) {
 
 std::vector<std::string> ReadList(const std::string& listPath) {
   std::vector<uint8_t> text;
-  if (!ReadFile(listPath, &text)) Fail("cannot read the list %s: %s", listPath.c_str(), strerror(errno));
+  if (!ReadWholeFile(listPath, &text)) Fail("cannot read the list %s: %s", listPath.c_str(), strerror(errno));
   std::vector<std::string> paths;
   std::string line;
   auto finish = [&] {
@@ -146,7 +129,7 @@ int CheckWithReader(const std::string& packPath, const std::vector<PackEntry>& e
 std::vector<PackEntry> LoadPack(const std::string& path) {
   std::vector<uint8_t> stored, inner;
   std::vector<PackEntry> entries;
-  if (!ReadFile(path, &stored)) Fail("cannot read %s: %s", path.c_str(), strerror(errno));
+  if (!ReadWholeFile(path, &stored)) Fail("cannot read %s: %s", path.c_str(), strerror(errno));
   if (!ExpandPack(stored, &inner)) Fail("%s: not a compressed pack (lengths or stream wrong)", path.c_str());
   if (!ListInnerPack(inner, &entries)) Fail("%s: the expanded pack is damaged", path.c_str());
   return entries;
@@ -160,7 +143,7 @@ int Build(const std::string& out, const std::vector<std::string>& paths) {
     if (!ValidEntryName(e.name))
       Fail("%s: entry name \"%s\" is not 1 to 255 bytes without line feed, NUL or 0xFF",
            path.c_str(), Shown(e.name).c_str());
-    if (!ReadFile(path, &e.data)) Fail("cannot read %s: %s", path.c_str(), strerror(errno));
+    if (!ReadWholeFile(path, &e.data)) Fail("cannot read %s: %s", path.c_str(), strerror(errno));
     entries.push_back(std::move(e));
   }
   if (entries.size() > 65535) Fail("%zu entries; a pack holds at most 65535", entries.size());
@@ -184,24 +167,13 @@ int Build(const std::string& out, const std::vector<std::string>& paths) {
     if (listed[k].name != entries[k].name || listed[k].data != entries[k].data)
       Fail("entry \"%s\" does not read back; nothing written", Shown(entries[k].name).c_str());
 
-  std::string partial = out + ".XXXXXX";
-  int fd = mkstemp(&partial[0]);
-  if (fd < 0) Fail("cannot create a file beside %s: %s", out.c_str(), strerror(errno));
+  std::string error;
+  const std::string partial = WriteFileBeside(out, stored, &error);
+  if (partial.empty()) Fail("%s", error.c_str());
   g_partial = partial;
-  FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    close(fd);
-    Fail("cannot write %s: %s", partial.c_str(), strerror(errno));
-  }
-  bool written = WriteFile(f, stored);
-  if (fclose(f) != 0 || !written) Fail("cannot write %s: %s", partial.c_str(), strerror(errno));
   int bad = CheckWithReader(partial, entries);
   if (bad >= 0)
     Fail("the reader does not return entry \"%s\"; nothing written", Shown(entries[size_t(bad)].name).c_str());
-  // mkstemp makes the file for its owner alone; a pack is an ordinary file.
-  mode_t mask = umask(0);
-  umask(mask);
-  chmod(partial.c_str(), 0666 & ~mask);
   if (rename(partial.c_str(), out.c_str()) != 0) Fail("cannot rename to %s: %s", out.c_str(), strerror(errno));
   g_partial.clear();
   printf("%s: %zu entries, %zu bytes expanded, %zu stored\n", out.c_str(), entries.size(), inner.size(),
@@ -234,10 +206,7 @@ int Extract(const std::string& path, const std::string& dir) {
       continue;
     }
     std::string target = dir + "/" + e.name;
-    FILE* f = fopen(target.c_str(), "wb");
-    if (!f) Fail("cannot write %s: %s", target.c_str(), strerror(errno));
-    bool written = WriteFile(f, e.data);
-    if (fclose(f) != 0 || !written) Fail("cannot write %s: %s", target.c_str(), strerror(errno));
+    if (!WriteWholeFile(target, e.data)) Fail("cannot write %s: %s", target.c_str(), strerror(errno));
   }
   printf("%zu entries into %s\n", entries.size(), dir.c_str());
   return 0;

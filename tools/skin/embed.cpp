@@ -5,18 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tools/common/files.h"
 
-bool ReadFile(const std::string& path, std::vector<unsigned char>* bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  unsigned char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
+namespace {
 
 // Names become identifiers and string literals as they stand, so only
 // letters, digits and '_' are allowed.
@@ -36,14 +27,14 @@ int main(int argc, char** argv) {
   }
   const std::string listPath = argv[1];
   const std::string dir = listPath.find('/') == std::string::npos ? "." : listPath.substr(0, listPath.rfind('/'));
-  std::vector<unsigned char> list;
-  if (!ReadFile(listPath, &list)) {
+  std::vector<uint8_t> list;
+  if (!ReadWholeFile(listPath, &list)) {
     std::fprintf(stderr, "embed: cannot read %s\n", listPath.c_str());
     return 1;
   }
   std::vector<std::string> names;
   std::string line;
-  for (unsigned char c : list) {
+  for (uint8_t c : list) {
     if (c == '\n') {
       if (!line.empty()) names.push_back(line);
       line.clear();
@@ -61,8 +52,8 @@ int main(int argc, char** argv) {
       "// Made by tools/embed from the pictures tools/mkskin drew; not to be edited.\n"
       "#include \"platform/embedded.h\"\n\n#include <cstring>\n\nnamespace {\n\n";
   for (const std::string& name : names) {
-    std::vector<unsigned char> bytes;
-    if (!PlainName(name) || !ReadFile(dir + "/" + name + ".bmp", &bytes) || bytes.empty()) {
+    std::vector<uint8_t> bytes;
+    if (!PlainName(name) || !ReadWholeFile(dir + "/" + name + ".bmp", &bytes) || bytes.empty()) {
       std::fprintf(stderr, "embed: cannot embed picture '%s'\n", name.c_str());
       return 1;
     }
@@ -87,10 +78,7 @@ int main(int argc, char** argv) {
          "  return kPictures;\n"
          "}\n";
 
-  FILE* f = std::fopen(argv[2], "wb");
-  bool written = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (f && std::fclose(f) != 0) written = false;
-  if (!written) {
+  if (!WriteWholeFile(argv[2], out)) {
     std::fprintf(stderr, "embed: cannot write %s\n", argv[2]);
     return 1;
   }

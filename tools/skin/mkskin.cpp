@@ -8,18 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/files.h"
 #include "tools/skin/skin_art.h"
-
-namespace {
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -29,16 +19,16 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   std::string list;
   for (const SkinPicture& p : MakeSkinPictures()) {
-    if (!WriteFile(dir + "/" + p.name + ".bmp", p.bitmap.SaveToBmp())) {
+    if (!WriteWholeFile(dir + "/" + p.name + ".bmp", p.bitmap.SaveToBmp())) {
       std::fprintf(stderr, "mkskin: cannot write %s/%s.bmp\n", dir.c_str(), p.name.c_str());
       return 1;
     }
     list += p.name + "\n";
   }
-  if (!WriteFile(dir + "/preview.bmp", MakeWindowPreview(kPreviewMain).SaveToBmp()) ||
-      !WriteFile(dir + "/preview_hidden.bmp", MakeWindowPreview(kPreviewHidden).SaveToBmp()) ||
-      !WriteFile(dir + "/preview_collapsed.bmp", MakeWindowPreview(kPreviewCollapsed).SaveToBmp()) ||
-      !WriteFile(dir + "/pictures.txt", std::vector<uint8_t>(list.begin(), list.end()))) {
+  if (!WriteWholeFile(dir + "/preview.bmp", MakeWindowPreview(kPreviewMain).SaveToBmp()) ||
+      !WriteWholeFile(dir + "/preview_hidden.bmp", MakeWindowPreview(kPreviewHidden).SaveToBmp()) ||
+      !WriteWholeFile(dir + "/preview_collapsed.bmp", MakeWindowPreview(kPreviewCollapsed).SaveToBmp()) ||
+      !WriteWholeFile(dir + "/pictures.txt", list)) {
     std::fprintf(stderr, "mkskin: cannot write into %s\n", dir.c_str());
     return 1;
   }
