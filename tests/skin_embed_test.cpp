@@ -2,7 +2,6 @@
 // it refuses without writing anything.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,17 +24,7 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class EmbedTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "embed_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string dir_;
-};
+using EmbedTest = ScratchFolderTest;
 
 // Blank lines and carriage returns anywhere in the list, the first line
 // included, name no picture; every picture keeps its bytes and its name.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,17 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class ToolFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "tool_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string dir_;
-};
+using ToolFilesTest = ScratchFolderTest;
 
 TEST_F(ToolFilesTest, WritesReplaceTheFileWholeAndReadBack) {
   const std::string path = dir_ + "/entry.bin";

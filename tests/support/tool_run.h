@@ -1,5 +1,5 @@
 // Running a build-time tool from a test: its exit status, everything it
-// printed, and the files it left in a folder.
+// printed, a scratch folder for its files and what it left there.
 #pragma once
 
 #include <dirent.h>
@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 struct ToolRun {
   int status;          // the exit status; -1 if it did not exit by itself
@@ -54,3 +57,16 @@ inline std::vector<std::string> Listing(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A fresh folder for each test, dir_, removed with all it holds after it.
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "vartok_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string dir_;
+};
