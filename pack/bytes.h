@@ -1,10 +1,11 @@
 // Little-endian bytes in memory: one bounds-checked reader with an error flag,
-// and append helpers for writing.
+// and one writer that appends.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Reads little-endian values from a byte range. A read that would pass the
@@ -62,18 +63,47 @@ struct ByteReader {
   }
 };
 
-inline void put_u8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
+// Appends little-endian values to a growing byte vector. Each value is cut to
+// its width: u8 keeps the low 8 bits of what it is given, u16le the low 16.
+struct ByteWriter {
+  std::vector<uint8_t> bytes;
 
-inline void put_u16le(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
+  // Bytes written so far: the offset the next value lands at.
+  size_t size() const { return bytes.size(); }
 
-inline void put_u32le(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(v >> shift));
-}
+  void u8(unsigned v) { bytes.push_back(uint8_t(v)); }
 
-inline void put_bytes(std::vector<uint8_t>& out, const void* bytes, size_t n) {
-  const uint8_t* b = static_cast<const uint8_t*>(bytes);
-  out.insert(out.end(), b, b + n);
-}
+  void u16le(unsigned v) {
+    u8(v);
+    u8(v >> 8);
+  }
+
+  void u32le(uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) u8(v >> shift);
+  }
+
+  // Appends n bytes as they stand.
+  void append(const void* data, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), b, b + n);
+  }
+
+  void zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
+
+  // Text in a fixed field of width bytes: cut to width, padded with NUL bytes.
+  void text(const std::string& s, size_t width) {
+    const size_t n = s.size() < width ? s.size() : width;
+    append(s.data(), n);
+    zeros(width - n);
+  }
+
+  // Overwrites the 2 or 4 bytes at offset at, already written, with v.
+  void patch16At(size_t at, unsigned v) {
+    bytes[at] = uint8_t(v);
+    bytes[at + 1] = uint8_t(v >> 8);
+  }
+
+  void patch32At(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
+  }
+};

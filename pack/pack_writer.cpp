@@ -9,17 +9,17 @@
 #include "pack/qp.h"
 
 std::vector<uint8_t> BuildInnerPack(const std::vector<PackEntry>& entries, int countOverride) {
-  std::vector<uint8_t> out;
-  put_bytes(out, kPackSignature, kPackSignatureBytes);
-  put_u16le(out, 0);  // the two bytes the reader skips
-  put_u16le(out, uint16_t(countOverride >= 0 ? countOverride : int(entries.size())));
+  ByteWriter out;
+  out.append(kPackSignature, kPackSignatureBytes);
+  out.u16le(0);  // the two bytes the reader skips
+  out.u16le(unsigned(countOverride >= 0 ? countOverride : int(entries.size())));
   for (const PackEntry& e : entries) {
-    put_bytes(out, e.name.data(), e.name.size());
-    put_u8(out, '\n');
-    put_u32le(out, uint32_t(e.data.size()));
-    put_bytes(out, e.data.data(), e.data.size());
+    out.append(e.name.data(), e.name.size());
+    out.u8('\n');
+    out.u32le(uint32_t(e.data.size()));
+    out.append(e.data.data(), e.data.size());
   }
-  return out;
+  return out.bytes;
 }
 
 std::vector<uint8_t> CompressPack(const std::vector<uint8_t>& inner) {
@@ -27,11 +27,11 @@ std::vector<uint8_t> CompressPack(const std::vector<uint8_t>& inner) {
   std::vector<uint8_t> stream(streamBytes);
   if (compress2(stream.data(), &streamBytes, inner.data(), uLong(inner.size()), 9) != Z_OK)
     return {};
-  std::vector<uint8_t> out;
-  put_u32le(out, uint32_t(streamBytes));
-  put_u32le(out, uint32_t(inner.size()));
-  put_bytes(out, stream.data(), streamBytes);
-  return out;
+  ByteWriter out;
+  out.u32le(uint32_t(streamBytes));
+  out.u32le(uint32_t(inner.size()));
+  out.append(stream.data(), streamBytes);
+  return out.bytes;
 }
 
 bool ExpandPack(const std::vector<uint8_t>& stored, std::vector<uint8_t>* inner) {

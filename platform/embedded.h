@@ -1,5 +1,5 @@
 // The skin's pictures, built into the program as BMP file images. They are
-// drawn at build time by tools/mkskin and turned into byte arrays; the
+// drawn at build time by tools/skin/mkskin and turned into byte arrays; the
 // generated source that defines them is the library vartok_skin.
 #pragma once
 

@@ -9,7 +9,7 @@ target_compile_definitions(art_font_test PRIVATE ${VARTOK_FONT_SHEET_DEFINE})
 
 vartok_test(art_picture_test
   SOURCES art_picture_test.cpp
-  LIBS vartok_art)
+  LIBS vartok_art vartok_tool_files)
 target_compile_definitions(art_picture_test PRIVATE ${VARTOK_FONT_SHEET_DEFINE})
 
 vartok_test(art_text_test

@@ -10,7 +10,7 @@
 
 #include "render/dib.h"
 #include "render/font.h"
-#include "tools/art.h"
+#include "tools/art/art.h"
 
 namespace {
 

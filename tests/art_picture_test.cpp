@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "pack/bytes.h"
-#include "tools/art.h"
+#include "tools/art/art.h"
+#include "tools/common/files.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(Logo, IsDrawnFromTheFontOnTheSlate) {
 TEST(Logo, ImageMagickReadsIt) {
   if (access("/usr/bin/identify", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/identify";
   const std::string path = testing::TempDir() + "art_logo_test.tga";
-  ASSERT_TRUE(WriteFileBytes(path, MakeLogoTga(DiskStrip())));
+  ASSERT_TRUE(WriteWholeFile(path, MakeLogoTga(DiskStrip())));
   const std::string command = "/usr/bin/identify -format '%m %w %h' '" + path + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

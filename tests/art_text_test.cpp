@@ -14,7 +14,7 @@
 #include "render/credits.h"
 #include "render/dib.h"
 #include "render/font.h"
-#include "tools/art.h"
+#include "tools/art/art.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/composer.h"
-#include "tools/music_theory.h"
-#include "tools/song_text.h"
+#include "tools/music/composer.h"
+#include "tools/music/music_theory.h"
+#include "tools/music/song_text.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "playback/catalogue.h"
-#include "tools/songs.h"
+#include "tools/music/songs.h"
 
 namespace {
 

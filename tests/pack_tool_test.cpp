@@ -1,11 +1,8 @@
 // packtool end to end: build from files and from a list, list, extract, and
 // the builds it refuses without leaving a file behind.
-#include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,43 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "pack/pack_writer.h"
+#include "support/tool_run.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ToolRun {
-  int status;
-  std::string output;  // stdout and stderr together
-};
-
-// Runs packtool with these arguments, no shell in between.
-ToolRun Packtool(const std::vector<std::string>& args) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {-1, "pipe"};
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeFds[1], 1);
-    dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    std::vector<char*> argv = {const_cast<char*>(PACKTOOL)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(PACKTOOL, argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  ToolRun run{-1, ""};
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], chunk, sizeof chunk)) > 0) run.output.append(chunk, size_t(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ToolRun Packtool(const std::vector<std::string>& args) { return RunTool(PACKTOOL, args); }
 
 Bytes ReadBytes(const std::string& path) {
   Bytes out;
@@ -67,17 +34,6 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
   ASSERT_NE(f, nullptr) << path;
   if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
-}
-
-std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return names;
-  while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class PackToolTest : public ::testing::Test {

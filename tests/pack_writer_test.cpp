@@ -50,12 +50,30 @@ TEST(ByteReader, ReadsLittleEndianAndStopsAtTheEnd) {
 }
 
 TEST(ByteWriter, PutsLittleEndian) {
-  Bytes out;
-  put_u8(out, 0x7F);
-  put_u16le(out, 0xBEEF);
-  put_u32le(out, 0x01020304);
-  put_bytes(out, "ok", 2);
-  EXPECT_EQ(out, (Bytes{0x7F, 0xEF, 0xBE, 0x04, 0x03, 0x02, 0x01, 'o', 'k'}));
+  ByteWriter out;
+  out.u8(0x7F);
+  out.u16le(0xBEEF);
+  out.u32le(0x01020304);
+  out.append("ok", 2);
+  EXPECT_EQ(out.bytes, (Bytes{0x7F, 0xEF, 0xBE, 0x04, 0x03, 0x02, 0x01, 'o', 'k'}));
+
+  // Values wider than their field keep their low bytes.
+  ByteWriter cut;
+  cut.u8(0x1234);
+  cut.u16le(0xABCDEF);
+  EXPECT_EQ(cut.bytes, (Bytes{0x34, 0xEF, 0xCD}));
+}
+
+TEST(ByteWriter, FixedFieldsAndPatches) {
+  ByteWriter out;
+  out.text("abc", 5);     // padded
+  out.text("abcdef", 2);  // cut
+  out.zeros(2);
+  EXPECT_EQ(out.size(), 9u);
+  out.u32le(0);
+  out.patch16At(7, 0x1234);
+  out.patch32At(9, 0xA1B2C3D4);
+  EXPECT_EQ(out.bytes, (Bytes{'a', 'b', 'c', 0, 0, 'a', 'b', 0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1}));
 }
 
 TEST(PackBuild, InnerPackLayout) {

@@ -14,3 +14,6 @@ target_compile_definitions(xm_content_test PRIVATE MKCONTENT="$<TARGET_FILE:mkco
   VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
   VARTOK_FONT_SHEET="${CMAKE_CURRENT_LIST_DIR}/../assets/font.txt")
 add_dependencies(xm_content_test mkcontent)
+
+# The tools' whole-file helper.
+vartok_test(tool_files_test SOURCES tool_files_test.cpp LIBS vartok_tool_files)

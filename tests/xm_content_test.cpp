@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "playback/catalogue.h"
-#include "tools/art.h"
-#include "tools/songs.h"
+#include "tools/art/art.h"
+#include "tools/music/songs.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/xm_writer.h"
+#include "tools/music/xm_writer.h"
 
 namespace {
 

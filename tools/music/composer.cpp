@@ -1,0 +1,128 @@
+#include "tools/music/composer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tools/music/chip_sounds.h"
+#include "tools/music/parts.h"
+
+namespace {
+
+// Where each role sits between left (0) and right (255).
+constexpr int kRolePan[kRoleCount] = {
+    128,  // lead
+    72,   // echo
+    128,  // bass
+    176,  // arp
+    88,   // pad
+    168,  // harmony
+    200,  // drops
+    128,  // drums
+    152,  // hats
+};
+
+int AddInstrument(Score* score, ChipInstrument in) {
+  score->instruments.push_back(std::move(in));
+  return static_cast<int>(score->instruments.size());
+}
+
+// One instrument per pitched role, the lead's sound twice for the echo, and
+// the drum kit for the drums and hats.
+void MakeInstruments(const SongText& t, Score* score, Band* band) {
+  for (int i = 0; i < kInstrumentSlots; ++i) band->instrument[i] = 0;
+  const Sound& lead = t.sounds[static_cast<int>(Role::Lead)];
+  for (Role r : t.channels) {
+    const int pan = kRolePan[static_cast<int>(r)];
+    switch (r) {
+      case Role::Echo:
+        band->instrument[kEchoSound] = AddInstrument(score, MakeTone("echo", lead, pan));
+        break;
+      case Role::Drums:
+        band->instrument[kKick] = AddInstrument(score, MakeDrum(Drum::Kick, pan));
+        band->instrument[kSnare] = AddInstrument(score, MakeDrum(Drum::Snare, pan));
+        break;
+      case Role::Hats: break;  // below, so that the drums can borrow them too
+      default:
+        band->instrument[static_cast<int>(r)] =
+            AddInstrument(score, MakeTone(RoleName(r), t.sounds[static_cast<int>(r)], pan));
+        break;
+    }
+  }
+  const int hatPan = kRolePan[static_cast<int>(HasRole(t, Role::Hats) ? Role::Hats : Role::Drums)];
+  band->instrument[kClosedHat] = AddInstrument(score, MakeDrum(Drum::ClosedHat, hatPan));
+  band->instrument[kOpenHat] = AddInstrument(score, MakeDrum(Drum::OpenHat, hatPan));
+}
+
+bool Fail(const SongText& t, int line, const std::string& what, std::string* error) {
+  *error = t.file + (line ? ":" + std::to_string(line) : std::string()) + ": " + what;
+  return false;
+}
+
+}  // namespace
+
+bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
+  *out = ComposedSong();
+  out->text = t;
+  Score& score = out->score;
+  score.name = t.title;
+  score.channels = static_cast<int>(t.channels.size());
+  score.speed = t.speed;
+  score.bpm = ModuleTempo(t);
+  score.rowsPerBeat = kRowsPerBeat;
+  score.rowsPerBar = kRowsPerBeat * t.meter;
+  for (Role r : t.channels) score.pan.push_back(kRolePan[static_cast<int>(r)]);
+
+  Band band = MakeBand(t);
+  MakeInstruments(t, &score, &band);
+
+  // Every section that is played gets its patterns; a verse or chorus played
+  // more than once gets a second, varied set that alternates with the first.
+  std::vector<std::vector<int>> first(t.sections.size()), second(t.sections.size());
+  for (size_t si = 0; si < t.sections.size(); ++si) {
+    const Section& s = t.sections[si];
+    const long plays = std::count(t.play.begin(), t.play.end(), static_cast<int>(si));
+    if (plays == 0)
+      return Fail(t, s.line, std::string("section ") + SectionName(s.kind) + " is never played", error);
+    const bool varied = plays > 1 && (s.kind == SectionKind::Verse || s.kind == SectionKind::Chorus);
+    const int parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
+    for (int variant = 0; variant < (varied ? 2 : 1); ++variant) {
+      for (int part = 0; part < parts; ++part) {
+        PatternPlan plan{&s, part, variant == 1, part == parts - 1};
+        score.patterns.push_back(ComposePattern(t, band, plan));
+        (variant ? second : first)[si].push_back(static_cast<int>(score.patterns.size()) - 1);
+        char name[32];
+        std::snprintf(name, sizeof name, "%s %d%c", SectionName(s.kind), part + 1, variant ? 'b' : 'a');
+        out->patternNames.push_back(name);
+        std::vector<int> roots;
+        for (int bar = 0; bar < kBarsPerPattern; ++bar)
+          roots.push_back(s.chords[part * kBarsPerPattern + bar].root);
+        out->patternRoots.push_back(roots);
+      }
+    }
+  }
+  std::vector<int> playedSoFar(t.sections.size(), 0);
+  for (int si : t.play) {
+    const bool again = playedSoFar[si]++ % 2 == 1 && !second[si].empty();
+    for (int p : again ? second[si] : first[si]) score.orders.push_back(p);
+  }
+
+  out->seconds = ScoreSeconds(score);
+  if (out->seconds < kMinSongSeconds || out->seconds > kMaxSongSeconds) {
+    char what[160];
+    std::snprintf(
+        what, sizeof what,
+        "the song lasts %.1f s; it must last 90 to 240 s (play more or fewer sections, or change the tempo)",
+        out->seconds);
+    return Fail(t, t.playLine, what, error);
+  }
+  out->module = t.it ? ScoreToIt(score) : ScoreToXm(score);
+  if (out->module.empty()) return Fail(t, 0, "the song does not fit the module format", error);
+  return true;
+}
+
+bool ComposeSongText(const std::string& description, const std::string& file, ComposedSong* song,
+                     std::string* error) {
+  SongText text;
+  if (!ParseSongText(description, file, &text, error)) return false;
+  return ComposeSong(text, song, error);
+}

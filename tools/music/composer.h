@@ -1,0 +1,46 @@
+// The composer: from a song description (tools/music/song_text.h) to a score and
+// the module file.
+//
+// Every section is cut into patterns of four bars, one chord a bar. In each
+// bar the bass starts on the chord's root, the arpeggio plays the chord, the
+// pad holds a chord tone near the one before, and the drums keep the groove
+// (kick and snare on the beats, hats between, a fill before the next section).
+// The lead sings two motifs a section, picked by the seed (a rhythm and a
+// contour of scale steps): bars 1 and 2 state motif A, moved onto each chord;
+// bar 3 answers with motif B; bar 4 cadences on a long chord tone. A verse or
+// chorus played again gets a variant of its patterns (A inverted, B turned
+// round, a drum fill). The echo channel repeats the lead a few rows later and
+// quieter; the harmony doubles it a third below in the chorus.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/music/score.h"
+#include "tools/music/song_text.h"
+
+constexpr double kMinSongSeconds = 90.0;
+constexpr double kMaxSongSeconds = 240.0;
+constexpr int kBarsPerPattern = 4;
+constexpr int kRowsPerBeat = 4;
+
+struct ComposedSong {
+  SongText text;
+  Score score;
+  std::vector<uint8_t> module;  // the file
+  double seconds = 0;           // before the song loops
+  // What each pattern holds, for listings and checks: "verse 1b" (the
+  // section, its pattern and variant) and the chord root of every bar.
+  std::vector<std::string> patternNames;
+  std::vector<std::vector<int>> patternRoots;
+};
+
+// Composes the described song. Fails, with "file: ..." in *error, when the
+// song would last less than 90 or more than 240 seconds or does not fit its
+// format.
+bool ComposeSong(const SongText& text, ComposedSong* song, std::string* error);
+
+// Reads the description and composes it.
+bool ComposeSongText(const std::string& description, const std::string& file, ComposedSong* song,
+                     std::string* error);

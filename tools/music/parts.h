@@ -1,0 +1,51 @@
+// The band's parts, one pattern at a time: what the lead, echo, harmony,
+// bass, arpeggio, pad, drops, drums and hats play over four bars of a
+// section. A pattern depends only on its section, its place in it and its
+// variant, never on what was played before, so the order list can repeat it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/music/score.h"
+#include "tools/music/song_text.h"
+
+// Instruments by role for the pitched roles (the echo has the lead's sound
+// on an instrument of its own), then the drum kit.
+constexpr int kEchoSound = static_cast<int>(Role::Echo);
+constexpr int kKick = kRoleCount, kSnare = kRoleCount + 1, kClosedHat = kRoleCount + 2,
+              kOpenHat = kRoleCount + 3;
+constexpr int kInstrumentSlots = kRoleCount + 4;
+
+// A melodic cell: a rhythm of one bar in rows (a negative length rests) and
+// the scale steps from each note to the next (the first is 0).
+struct Motif {
+  std::vector<int> lengths;
+  std::vector<int> steps;
+};
+
+// What the seed decides once for the whole song.
+struct Band {
+  int instrument[kInstrumentSlots] = {};  // 1-based, 0 absent
+  Motif verseA, verseB, chorusA, chorusB;
+  int sequenceRise = 2;                    // semitones motif A moves for its second bar
+  int vibratoSpeed = 5, vibratoDepth = 2;  // the effect's units
+  int vibratoMinRows = 6;                  // notes this long shake
+  int vibratoDelay = 2;                    // rows into the note
+  int slideChance = 20, fallChance = 20;   // percent
+  int bassVerse = 0, bassChorus = 1;       // rhythms from the groove's table
+  bool extraKick = false;
+  bool breakHalves = false;  // the break's long tones change every half bar
+  uint32_t seed = 0;
+};
+
+Band MakeBand(const SongText& song);
+
+struct PatternPlan {
+  const Section* section;
+  int part;       // which four bars of the section
+  bool variant;   // the second time round
+  bool lastPart;  // the section ends with this pattern
+};
+
+ScorePattern ComposePattern(const SongText& song, const Band& band, const PatternPlan& plan);

@@ -1,0 +1,86 @@
+// A song description: the readable text under assets/songs/ that the
+// composer makes a module from. One "keyword values" line each; a '#' that
+// stands as a word of its own starts a comment:
+//
+//   format   xm                  xm or it
+//   entry    ab_1.xm             two letters, '_', a digit, the format's extension
+//   title    first light         a-z, space, 0-4, 6, '!', '-', '?', '/'; at most 39
+//   author   quillon             a-z, '.', space; at most 19
+//   key      a minor             tonic and major or minor
+//   tempo    128                 beats a minute, 60..200; a beat is four rows
+//   speed    6                   ticks a row, 2..12 (tempo x speed / 6 within 32..255)
+//   meter    4                   beats a bar, 3 or 4 (4 when left out)
+//   groove   straight            straight, drive or halftime (a meter of 3 always waltzes)
+//   seed     4711                picks the motifs and the variations
+//   echo     3                   rows the echo trails the lead, 1..8 (3 when left out)
+//   channels lead echo bass arp drums hats   4..8 roles, a channel each
+//   sound    lead pulse25 pluck vibrato      role, waveform, envelope, options
+//   section  verse i VI III VII  a section's chords, one a bar, 4, 8, 12 or 16
+//   play     intro verse chorus  the sections in playing order
+//
+// Roles: lead (the melody), echo (the lead again, later and quieter), bass
+// (the chord roots), arp (the chord as a tracker arpeggio), pad (long chord
+// tones), harmony (the lead a third lower, in choruses), drops (high notes
+// that bubble up), drums (kick and snare), hats. Waveforms: pulse12, pulse25,
+// pulse50, triangle, saw; drums and hats are always noise. Envelopes: pluck,
+// short, hold, swell, organ. The option "vibrato" shakes every long note.
+// Sections: intro, verse, chorus, break, outro.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/music/music_theory.h"
+
+enum class Role { Lead, Echo, Bass, Arp, Pad, Harmony, Drops, Drums, Hats };
+constexpr int kRoleCount = 9;
+enum class Wave { Pulse12, Pulse25, Pulse50, Triangle, Saw, Noise };
+enum class Shape { Pluck, Short, Hold, Swell, Organ };
+enum class Groove { Straight, Drive, Halftime };
+enum class SectionKind { Intro, Verse, Chorus, Break, Outro };
+
+const char* RoleName(Role role);
+const char* WaveName(Wave wave);
+const char* SectionName(SectionKind kind);
+
+struct Sound {
+  Wave wave = Wave::Pulse25;
+  Shape shape = Shape::Pluck;
+  bool vibrato = false;
+};
+
+struct Section {
+  SectionKind kind = SectionKind::Verse;
+  std::vector<Chord> chords;  // one a bar
+  int line = 0;               // where the description gives it
+};
+
+struct SongText {
+  std::string file;  // for messages
+  bool it = false;   // Impulse Tracker, else Extended Module
+  std::string entry, title, author;
+  Key key;
+  int tempo = 0, speed = 0, meter = 4;
+  Groove groove = Groove::Straight;
+  uint32_t seed = 0;
+  int echoDelay = 3;
+  std::vector<Role> channels;     // the roles in channel order
+  Sound sounds[kRoleCount];       // by role
+  std::vector<Section> sections;  // each kind at most once
+  std::vector<int> play;          // indices into sections
+  int playLine = 0;
+};
+
+// Reads a description. On a fault answers false with "file:line: what is
+// wrong" (or "file: what is missing") in *error; *song is then unspecified.
+bool ParseSongText(const std::string& text, const std::string& file, SongText* song, std::string* error);
+
+// The module's tempo: the description's beats a minute at four rows a beat
+// and `speed` ticks a row, where the module counts 2.5 / tempo seconds a
+// tick. Always 32..255 for a description that reads.
+int ModuleTempo(const SongText& song);
+
+// The section of the given kind, or null.
+const Section* FindSection(const SongText& song, SectionKind kind);
+bool HasRole(const SongText& song, Role role);
