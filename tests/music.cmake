@@ -15,3 +15,7 @@ vartok_test(music_disk_test
   SOURCES music_disk_test.cpp
   LIBS vartok_music PkgConfig::OPENMPT PkgConfig::XMP)
 target_compile_definitions(music_disk_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs")
+
+vartok_test(music_rendering_test
+  SOURCES music_rendering_test.cpp
+  LIBS vartok_rendering vartok_xm)
