@@ -49,6 +49,7 @@ TEST(Rendering, OnePassHasTheSongsLengthAndMarksWhereEachOrderBegins) {
   ASSERT_EQ(r.orderStarts.size(), 2u);
   EXPECT_EQ(r.orderStarts[0], 0);
   EXPECT_NEAR(r.orderStarts[1] / double(kRenderRate), 3.84, 0.02);
+  EXPECT_NEAR(r.passFrames / double(kRenderRate), 7.68, 0.01);
 
   Rendering twice;
   ASSERT_TRUE(RenderModule(TwoSquares(32, 128, 128, false), 1, 60, &twice, &error));
@@ -102,6 +103,39 @@ TEST(Rendering, FiguresFollowAGainExactly) {
   EXPECT_LT(MeasureLoudness(silent).integrated, -100);
   EXPECT_LT(RmsDb(silent, 0, silent.frames()), -100);
   EXPECT_EQ(Correlation(silent), 1.0);
+}
+
+// A song whose second order is quieter jumps up by the difference where it
+// loops back to the first; one that stays level does not jump.
+TEST(Rendering, TheLoopsLevelChangeIsMeasuredAcrossTheLoopPoint) {
+  std::vector<uint8_t> level = TwoSquares(64, 128, 128, false);
+  XmSample square;
+  for (int i = 0; i < 32; ++i) square.pcm.push_back(i < 16 ? 60 : -60);
+  square.loopType = 1;
+  square.loopLength = 32;
+  XmInstrument tone;
+  tone.samples = {square};
+  XmPattern loud, quiet;
+  for (XmPattern* p : {&loud, &quiet}) {
+    p->rows = 64;
+    p->cells.resize(64);
+    p->cells[0].note = 49;
+    p->cells[0].instrument = 1;
+  }
+  quiet.cells[0].volume = 0x10 + 32;  // half the sample's volume: 6 dB down
+  XmSong song;
+  song.channels = 1;
+  song.orders = {0, 1};
+  song.patterns = {loud, quiet};
+  song.instruments = {tone};
+
+  double db = 0;
+  std::string error;
+  ASSERT_TRUE(LoopLevelChange(WriteXm(song), &db, &error)) << error;
+  EXPECT_NEAR(db, 6.0, 0.5);
+  ASSERT_TRUE(LoopLevelChange(level, &db, &error)) << error;
+  EXPECT_NEAR(db, 0.0, 0.2);
+  EXPECT_FALSE(LoopLevelChange(TwoSquares(8, 128, 128, false), &db, &error));
 }
 
 }  // namespace

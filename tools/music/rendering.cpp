@@ -32,6 +32,7 @@ bool RenderModule(const std::vector<uint8_t>& module, int repeats, double maxSec
   openmpt_module_set_repeat_count(mod, repeats);
   openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH, -1);
   const int orders = openmpt_module_get_num_orders(mod);
+  out->passFrames = std::lround(openmpt_module_get_duration_seconds(mod) * kRenderRate);
   out->orderStarts.assign(static_cast<size_t>(std::max(orders, 0)), -1);
   const size_t limit = static_cast<size_t>(maxSeconds * kRenderRate);
   std::vector<float> chunk(kChunkFrames * 2);
@@ -111,4 +112,18 @@ double RmsDb(const Rendering& r, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) sum += double(r.left[i]) * r.left[i] + double(r.right[i]) * r.right[i];
   const double mean = sum / (2.0 * static_cast<double>(to - from));
   return mean > 0 ? 10 * std::log10(mean) : kSilence;
+}
+
+bool LoopLevelChange(const std::vector<uint8_t>& module, double* db, std::string* error) {
+  constexpr double kSide = 2.0;
+  Rendering r;
+  if (!RenderModule(module, 1, 1e9, &r, error)) return false;
+  const size_t side = static_cast<size_t>(kSide * r.rate);
+  const size_t loop = static_cast<size_t>(r.passFrames);
+  if (loop < side || loop + side > r.frames()) {
+    *error = "the song is too short to measure its loop";
+    return false;
+  }
+  *db = RmsDb(r, loop, loop + side) - RmsDb(r, loop - side, loop);
+  return true;
 }

@@ -18,6 +18,9 @@ struct Rendering {
   // The frame at which each order position is first heard in the pass; -1
   // for one never reached.
   std::vector<long> orderStarts;
+  // Where one pass of the song ends and it would loop, as libopenmpt
+  // reckons the song's length.
+  long passFrames = 0;
   size_t frames() const { return left.size(); }
   double seconds() const { return static_cast<double>(left.size()) / rate; }
 };
@@ -47,3 +50,8 @@ double Correlation(const Rendering& r, size_t from = 0, size_t to = SIZE_MAX);
 // The RMS level of both channels over frames [from, to), in dB of full
 // scale; -1e9 for silence.
 double RmsDb(const Rendering& r, size_t from, size_t to);
+
+// How much louder (positive) or quieter the 2 s after the loop point are
+// than the 2 s before it, in dB: the song is rendered into its second pass.
+// False, with a reason, when the module does not load or is too short.
+bool LoopLevelChange(const std::vector<uint8_t>& module, double* db, std::string* error);
