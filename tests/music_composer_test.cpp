@@ -257,8 +257,14 @@ void CheckPatterns(const ComposedSong& song) {
       const Chord& chord = section->chords[part * kBarsPerPattern + bar];
       ASSERT_EQ(song.patternRoots[pi][bar], chord.root) << name;
       const ScoreCell& b = p.at(bar * s.rowsPerBar, bass);
-      EXPECT_TRUE(b.note >= 0 && b.note % 12 == chord.root)
-          << name << " bar " << bar << ": the bass starts off the root";
+      if (section->kind == SectionKind::Break) {
+        // The break is stripped down: no bass.
+        for (int row = bar * s.rowsPerBar; row < (bar + 1) * s.rowsPerBar; ++row)
+          EXPECT_LT(p.at(row, bass).note, 0) << name << " row " << row << ": a bass note in the break";
+      } else {
+        EXPECT_TRUE(b.note >= 0 && b.note % 12 == chord.root)
+            << name << " bar " << bar << ": the bass starts off the root";
+      }
       const std::vector<int> classes = MelodyClasses(t.key, chord);
       for (int row = bar * s.rowsPerBar; row < (bar + 1) * s.rowsPerBar; ++row) {
         const int n = p.at(row, lead).note;

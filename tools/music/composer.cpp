@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/music/arrangement.h"
 #include "tools/music/chip_sounds.h"
 #include "tools/music/parts.h"
 
@@ -88,7 +89,9 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
     for (int variant = 0; variant < (varied ? 2 : 1); ++variant) {
       for (int part = 0; part < parts; ++part) {
         PatternPlan plan{&s, part, variant == 1, part == parts - 1};
-        score.patterns.push_back(ComposePattern(t, band, plan));
+        ScorePattern pattern = ComposePattern(t, band, plan);
+        ArrangePattern(t, plan, score.instruments, &pattern);
+        score.patterns.push_back(std::move(pattern));
         (variant ? second : first)[si].push_back(static_cast<int>(score.patterns.size()) - 1);
         char name[32];
         std::snprintf(name, sizeof name, "%s %d%c", SectionName(s.kind), part + 1, variant ? 'b' : 'a');

@@ -319,6 +319,8 @@ void WriteEcho(Context& c, int from, int to) {
   for (int row = 0; row + delay < c.p.rows; ++row) {
     ScoreCell e = c.p.at(row, from);
     if (e.instrument) e.instrument = c.band.instrument[kEchoSound];
+    // A lead note at its instrument's full volume is echoed quieter too.
+    if (e.note >= 0 && e.volume == kNoVolume) e.volume = 64;
     if (e.volume != kNoVolume) e.volume = e.volume * kEchoPercent / 100;
     if (e.fx == Fx::VolumeSlide)
       e.param = static_cast<uint8_t>((e.param >> 5) << 4 | (e.param & 0x0F));  // swells half as far

@@ -1,0 +1,45 @@
+// The arrangement, laid over the patterns the parts wrote: which parts play
+// in each section and how loud, and accents by place in the bar.
+//
+//   section  parts                                   level
+//   intro    first half: no kick, snare or pad;      0.80
+//            second half: the whole band
+//   verse    the band without pad and harmony         0.75
+//   chorus   the whole band                          1.00
+//   break    the lead (with its echo) over the pad,   0.90
+//            or the arpeggio without one; the drums
+//            come back in the last bar for the fill
+//   outro    as the verse, so that a song turning     0.75
+//            back to its verse stays level
+//
+// The rhythm parts (bass, arpeggio, drums) accent the bar's downbeat, then
+// its beats, its eighths, and leave the notes between as ghost notes; the
+// hats keep the groove's own lift on the off-beat eighths and ghost only the
+// sixteenths between them.
+// Like the parts, the arrangement depends only on the pattern's section, its
+// place in it and its variant.
+#pragma once
+
+#include <vector>
+
+#include "tools/music/parts.h"
+#include "tools/music/score.h"
+#include "tools/music/song_text.h"
+
+// Whether the role plays in the given bar (0..3) of the planned pattern.
+bool RolePlays(const SongText& song, const PatternPlan& plan, Role role, int bar);
+
+// The section's level: the factor its note volumes take.
+double SectionLevel(SectionKind kind);
+
+// The accent of a note struck at `row` of a bar of rowsPerBar rows, a beat
+// being rowsPerBeat rows: 1 on the downbeat, down to the ghost notes'.
+double Accent(int row, int rowsPerBar, int rowsPerBeat);
+// The hats' accent: 1 on every eighth, the ghost notes' between.
+double HatAccent(int row, int rowsPerBeat);
+
+// Silences the parts that rest and scales every struck note's volume (the
+// instrument's own volume where the cell sets none) by the section's level
+// and, for the rhythm parts, its accent.
+void ArrangePattern(const SongText& song, const PatternPlan& plan, const std::vector<ChipInstrument>& instruments,
+                    ScorePattern* pattern);
