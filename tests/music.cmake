@@ -19,3 +19,8 @@ target_compile_definitions(music_disk_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT
 vartok_test(music_rendering_test
   SOURCES music_rendering_test.cpp
   LIBS vartok_rendering vartok_xm)
+
+vartok_test(music_sounds_test
+  SOURCES music_sounds_test.cpp
+  LIBS vartok_music)
+target_compile_definitions(music_sounds_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs")
