@@ -132,6 +132,83 @@ TEST(SongText, ReadsEveryField) {
   EXPECT_EQ(t.key.tonic, 6);
 }
 
+TEST(SongText, ReadsSoundSettingsAndKits) {
+  SongText t;
+  std::string error;
+  const std::string text = With("sound    pad", "sound pad pwm hold duty 12 sweep 16") +
+                           "sound bass double snap detune 9 bright 40\n"
+                           "sound harmony pulse50 hold delay 20\n"
+                           "sound arp pulse short\n"
+                           "kit boom toms 120 hat 30\n";
+  ASSERT_TRUE(ParseSongText(text, "palette.song", &t, &error)) << error;
+  const Sound& pad = t.sounds[static_cast<int>(Role::Pad)];
+  EXPECT_EQ(pad.wave, Wave::Pwm);
+  EXPECT_EQ(pad.shape, Shape::Hold);
+  EXPECT_EQ(pad.duty, 12);
+  EXPECT_EQ(pad.sweep, 16);
+  EXPECT_EQ(pad.detune, 0) << "a setting that does not apply settles at 0";
+  EXPECT_FALSE(pad.vibrato);
+  const Sound& bass = t.sounds[static_cast<int>(Role::Bass)];
+  EXPECT_EQ(bass.wave, Wave::Double);
+  EXPECT_EQ(bass.shape, Shape::Snap);
+  EXPECT_EQ(bass.detune, 9);
+  EXPECT_EQ(bass.bright, 40);
+  EXPECT_GE(bass.duty, 5) << "left out, from the seed";
+  EXPECT_LE(bass.duty, 50);
+  const Sound& harmony = t.sounds[static_cast<int>(Role::Harmony)];
+  EXPECT_TRUE(harmony.vibrato) << "a delay asks for the vibrato";
+  EXPECT_EQ(harmony.delay, 20);
+  // An old line reads as it always did: the waveform as made, no vibrato.
+  const Sound& lead = t.sounds[static_cast<int>(Role::Lead)];
+  EXPECT_EQ(lead.wave, Wave::Pulse25);
+  EXPECT_EQ(lead.bright, 100);
+  EXPECT_EQ(lead.delay, 0);
+  ASSERT_TRUE(ParseSongText(With("sound    lead", "sound lead triangle hold vibrato"), "v.song", &t, &error));
+  EXPECT_EQ(t.sounds[static_cast<int>(Role::Lead)].delay, kDefaultVibratoDelay);
+
+  ASSERT_TRUE(ParseSongText(text, "palette.song", &t, &error)) << error;
+  Kit boom;
+  for (const auto& k : NamedKits())
+    if (k.first == "boom") boom = k.second;
+  EXPECT_EQ(t.kit.kick, boom.kick);
+  EXPECT_EQ(t.kit.snare, boom.snare);
+  EXPECT_EQ(t.kit.openHat, boom.openHat);
+  EXPECT_EQ(t.kit.toms, 120);
+  EXPECT_EQ(t.kit.hat, 30);
+  ASSERT_TRUE(ParseSongText(kValid + "kit snarebody 0 toms 0\n", "k.song", &t, &error)) << error;
+  EXPECT_EQ(t.kit.snareBody, 0);
+  EXPECT_EQ(t.kit.toms, 0);
+  EXPECT_NE(t.kit.kick, kUnset);
+}
+
+// What a description leaves open comes from its seed: the same seed settles
+// it the same way, no two of a run of seeds alike, and nothing stays open.
+TEST(SongText, SettingsLeftOutComeFromTheSeed) {
+  std::set<std::vector<int>> kits, arps;
+  for (int seed = 1; seed <= 31; ++seed) {
+    SongText t, again;
+    std::string error;
+    const std::string text = With("seed     99", "seed " + std::to_string(seed)) + "sound arp pulse short\n";
+    ASSERT_TRUE(ParseSongText(text, "s.song", &t, &error)) << error;
+    ASSERT_TRUE(ParseSongText(text, "s.song", &again, &error)) << error;
+    const Kit& k = t.kit;
+    const std::vector<int> kit = {k.kick, k.kickLow, k.kickLength, k.snare, k.snareBody,
+                                  k.snareLength, k.hat, k.openHat, k.toms};
+    EXPECT_EQ(kit, (std::vector<int>{again.kit.kick, again.kit.kickLow, again.kit.kickLength, again.kit.snare,
+                                     again.kit.snareBody, again.kit.snareLength, again.kit.hat,
+                                     again.kit.openHat, again.kit.toms}));
+    EXPECT_LT(k.kickLow, k.kick) << seed;
+    kits.insert(kit);
+    const Sound& arp = t.sounds[static_cast<int>(Role::Arp)];
+    arps.insert({arp.duty, arp.bright});
+    for (const Sound& s : t.sounds)
+      for (int v : {s.duty, s.sweep, s.detune, s.delay, s.bright}) EXPECT_NE(v, kUnset) << seed;
+    for (int v : kit) EXPECT_NE(v, kUnset) << seed;
+  }
+  EXPECT_EQ(kits.size(), 31u);
+  EXPECT_GE(arps.size(), 28u);
+}
+
 TEST(SongText, FaultsAreNamedWithFileAndLine) {
   const struct {
     std::string text;
@@ -171,6 +248,28 @@ TEST(SongText, FaultsAreNamedWithFileAndLine) {
       {With("section  break", "section verse iv iv i i"), "bad.song:16: section verse given twice"},
       {With("play", "play intro verse solo"), "bad.song:18: play names \"solo\""},
       {"section verse i iv v i\n", "bad.song:1: give the key before the sections"},
+      {With("sound    pad", "sound pad pulse duty 60"), "bad.song:12: duty must be 5..50 percent"},
+      {With("sound    pad", "sound pad pulse hold duty"), "bad.song:12: duty must be 5..50 percent"},
+      {With("sound    pad", "sound pad pwm sweep 2"), "bad.song:12: sweep must be 4..256 cycles"},
+      {With("sound    pad", "sound pad double detune 0"), "bad.song:12: detune must be 5..50 cents"},
+      {With("sound    pad", "sound pad fat detune 1x"), "bad.song:12: detune must be 5..50 cents"},
+      {With("sound    pad", "sound pad triangle delay 0"), "bad.song:12: delay must be 1..255 ticks"},
+      {With("sound    pad", "sound pad saw bright 101"), "bad.song:12: bright must be 0..100"},
+      {With("sound    pad", "sound pad triangle duty 20"), "bad.song:12: duty does not shape the triangle"},
+      {With("sound    pad", "sound pad pulse sweep 8"), "bad.song:12: sweep does not shape the pulse"},
+      {With("sound    pad", "sound pad pwm detune 8"), "bad.song:12: detune does not shape the pwm"},
+      {With("sound    pad", "sound pad pulse duty 20 duty 30"), "bad.song:12: duty given twice"},
+      {With("sound    pad", "sound drums noise bright 50"), "bad.song:12: drums and hats take their settings"},
+      {With("", "sound pad saw swell"), "bad.song:19: the pad's sound given twice"},
+      {With("", "kit"), "bad.song:19: kit wants a kit's name or settings"},
+      {With("", "kit drumz"), "bad.song:19: unknown kit \"drumz\"; kits are tin, boom"},
+      {With("", "kit boom toms 30"), "bad.song:19: toms must be 0 or 60..400 Hz"},
+      {With("", "kit kick 500"), "bad.song:19: kick must be 60..400 Hz"},
+      {With("", "kit tin snarebody 50"), "bad.song:19: snarebody must be 0 or 80..400 Hz"},
+      {With("", "kit hat 10 openhat 200"), "bad.song:19: hat must be 15..200 ms"},
+      {With("", "kit snap tin"), "bad.song:19: unknown kit \"tin\""},
+      {With("", "kit tin kicklow 150 kick 140"), "bad.song:19: the kick falls: kicklow 150 must be below kick 140"},
+      {With("", "kit tin\nkit boom"), "bad.song:20: kit given twice (first on line 19)"},
       {With("title    test song", "title caf\xc3\xa9"), "bad.song:4: only printable ASCII"},
   };
   for (const auto& c : cases) {

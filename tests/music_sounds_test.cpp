@@ -44,7 +44,7 @@ double HighShare(const std::vector<int16_t>& pcm, size_t cycle) {
 TEST(MusicSounds, PwmWidthGoesOutToASquareAndBackOverTheLoop) {
   const struct {
     int duty, sweep;
-  } cases[] = {{8, 8}, {12, 16}, {20, 32}, {5, 64}};
+  } cases[] = {{8, 8}, {12, 16}, {20, 32}, {5, 64}, {10, 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE("duty " + std::to_string(c.duty) + " sweep " + std::to_string(c.sweep));
     const ChipInstrument in = MakeTone("lead", Tone(Wave::Pwm, c.duty, c.sweep, 0), 128);

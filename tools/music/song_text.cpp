@@ -86,7 +86,7 @@ struct Setting {
 };
 
 const Setting<Sound> kSoundSettings[] = {
-    {"duty", 5, 50, false, &Sound::duty, "percent"},    {"sweep", 4, 64, false, &Sound::sweep, "cycles"},
+    {"duty", 5, 50, false, &Sound::duty, "percent"},    {"sweep", 4, 256, false, &Sound::sweep, "cycles"},
     {"detune", 5, 50, false, &Sound::detune, "cents"},  {"delay", 1, 255, false, &Sound::delay, "ticks"},
     {"bright", 0, 100, false, &Sound::bright, ""},
 };
@@ -171,7 +171,7 @@ void SettleSound(Sound* s, uint32_t seed, Role role) {
               : s->wave == Wave::Pwm    ? Pick(seed, salt + 1, 6, 25)
               : s->wave == Wave::Double ? Pick(seed, salt + 1, 12, 50)
                                         : 0;
-  if (s->sweep == kUnset) s->sweep = s->wave == Wave::Pwm ? Pick(seed, salt + 2, 8, 32) : 0;
+  if (s->sweep == kUnset) s->sweep = s->wave == Wave::Pwm ? Pick(seed, salt + 2, 12, 96) : 0;
   if (s->detune == kUnset)
     s->detune = s->wave == Wave::Double || s->wave == Wave::Fat ? Pick(seed, salt + 3, 6, 20) : 0;
   if (s->delay == kUnset) s->delay = s->vibrato ? kDefaultVibratoDelay : 0;

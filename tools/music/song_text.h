@@ -30,7 +30,7 @@
 // shakes every long note. Settings, a word and a number each:
 //
 //   duty 5..50      percent of the cycle the pulse is high (pulse, pwm, double)
-//   sweep 4..64     cycles the pwm width takes to go out and back
+//   sweep 4..256    cycles the pwm width takes to go out and back
 //   detune 5..50    cents between the two voices of double and fat
 //   delay 1..255    ticks the instrument's own vibrato takes to grow (sets vibrato)
 //   bright 0..100   how much of the waveform's edge is kept (100, as made)
