@@ -141,28 +141,33 @@ TEST(SongText, ReadsSoundSettingsAndKits) {
                            "sound arp pulse short\n"
                            "kit boom toms 120 hat 30\n";
   ASSERT_TRUE(ParseSongText(text, "palette.song", &t, &error)) << error;
-  const Sound& pad = t.sounds[static_cast<int>(Role::Pad)];
-  EXPECT_EQ(pad.wave, Wave::Pwm);
-  EXPECT_EQ(pad.shape, Shape::Hold);
-  EXPECT_EQ(pad.duty, 12);
-  EXPECT_EQ(pad.sweep, 16);
-  EXPECT_EQ(pad.detune, 0) << "a setting that does not apply settles at 0";
-  EXPECT_FALSE(pad.vibrato);
-  const Sound& bass = t.sounds[static_cast<int>(Role::Bass)];
-  EXPECT_EQ(bass.wave, Wave::Double);
-  EXPECT_EQ(bass.shape, Shape::Snap);
-  EXPECT_EQ(bass.detune, 9);
-  EXPECT_EQ(bass.bright, 40);
-  EXPECT_GE(bass.duty, 5) << "left out, from the seed";
-  EXPECT_LE(bass.duty, 50);
-  const Sound& harmony = t.sounds[static_cast<int>(Role::Harmony)];
-  EXPECT_TRUE(harmony.vibrato) << "a delay asks for the vibrato";
-  EXPECT_EQ(harmony.delay, 20);
-  // An old line reads as it always did: the waveform as made, no vibrato.
-  const Sound& lead = t.sounds[static_cast<int>(Role::Lead)];
-  EXPECT_EQ(lead.wave, Wave::Pulse25);
-  EXPECT_EQ(lead.bright, 100);
-  EXPECT_EQ(lead.delay, 0);
+  const struct {
+    Role role;
+    Wave wave;
+    Shape shape;
+    bool vibrato;
+    std::vector<int> settings;  // duty, sweep, detune, delay, bright; kUnset: any the seed settles
+  } expected[] = {
+      {Role::Pad, Wave::Pwm, Shape::Hold, false, {12, 16, 0, 0, kUnset}},  // 0: does not apply
+      {Role::Bass, Wave::Double, Shape::Snap, false, {kUnset, 0, 9, 0, 40}},
+      {Role::Harmony, Wave::Pulse50, Shape::Hold, true, {0, 0, 0, 20, 100}},  // a delay asks for the vibrato
+      {Role::Lead, Wave::Pulse25, Shape::Pluck, false, {0, 0, 0, 0, 100}},    // an old line, as it always read
+  };
+  for (const auto& e : expected) {
+    const Sound& s = t.sounds[static_cast<int>(e.role)];
+    SCOPED_TRACE(RoleName(e.role));
+    EXPECT_EQ(s.wave, e.wave);
+    EXPECT_EQ(s.shape, e.shape);
+    EXPECT_EQ(s.vibrato, e.vibrato);
+    const std::vector<int> settings = {s.duty, s.sweep, s.detune, s.delay, s.bright};
+    for (size_t i = 0; i < settings.size(); ++i) {
+      if (e.settings[i] == kUnset) {
+        EXPECT_GT(settings[i], 0) << "setting " << i;
+      } else {
+        EXPECT_EQ(settings[i], e.settings[i]) << "setting " << i;
+      }
+    }
+  }
   ASSERT_TRUE(ParseSongText(With("sound    lead", "sound lead triangle hold vibrato"), "v.song", &t, &error));
   EXPECT_EQ(t.sounds[static_cast<int>(Role::Lead)].delay, kDefaultVibratoDelay);
 
@@ -181,6 +186,10 @@ TEST(SongText, ReadsSoundSettingsAndKits) {
   EXPECT_NE(t.kit.kick, kUnset);
 }
 
+std::vector<int> KitValues(const Kit& k) {
+  return {k.kick, k.kickLow, k.kickLength, k.snare, k.snareBody, k.snareLength, k.hat, k.openHat, k.toms};
+}
+
 // What a description leaves open comes from its seed: the same seed settles
 // it the same way, no two of a run of seeds alike, and nothing stays open.
 TEST(SongText, SettingsLeftOutComeFromTheSeed) {
@@ -191,13 +200,9 @@ TEST(SongText, SettingsLeftOutComeFromTheSeed) {
     const std::string text = With("seed     99", "seed " + std::to_string(seed)) + "sound arp pulse short\n";
     ASSERT_TRUE(ParseSongText(text, "s.song", &t, &error)) << error;
     ASSERT_TRUE(ParseSongText(text, "s.song", &again, &error)) << error;
-    const Kit& k = t.kit;
-    const std::vector<int> kit = {k.kick, k.kickLow, k.kickLength, k.snare, k.snareBody,
-                                  k.snareLength, k.hat, k.openHat, k.toms};
-    EXPECT_EQ(kit, (std::vector<int>{again.kit.kick, again.kit.kickLow, again.kit.kickLength, again.kit.snare,
-                                     again.kit.snareBody, again.kit.snareLength, again.kit.hat,
-                                     again.kit.openHat, again.kit.toms}));
-    EXPECT_LT(k.kickLow, k.kick) << seed;
+    const std::vector<int> kit = KitValues(t.kit);
+    EXPECT_EQ(kit, KitValues(again.kit));
+    EXPECT_LT(t.kit.kickLow, t.kit.kick) << seed;
     kits.insert(kit);
     const Sound& arp = t.sounds[static_cast<int>(Role::Arp)];
     arps.insert({arp.duty, arp.bright});

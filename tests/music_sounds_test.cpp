@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -273,21 +274,13 @@ TEST(MusicSounds, TomsSettleOnTheKitsPitch) {
   }
 }
 
-const char* const kSong =
-    "format   xm\n"
-    "entry    te_1.xm\n"
-    "title    test song\n"
-    "author   tester\n"
-    "key      a minor\n"
-    "tempo    120\n"
-    "speed    6\n"
-    "seed     99\n"
-    "channels lead bass arp drums\n"
-    "section  intro  i VI III VII\n"
-    "section  verse  i VI III VII i VI iv V\n"
-    "section  chorus VI VII i i VI VII V V\n"
-    "section  outro  i VI VII i\n"
-    "play     intro verse chorus verse chorus verse chorus outro\n";
+// The first song of the disk with its kit line replaced.
+std::string FirstSongWithKit(const std::string& kit) {
+  std::ifstream in(std::string(VARTOK_SONGS) + "/fl_1.song");
+  std::string text, line;
+  while (std::getline(in, line)) text += (line.rfind("kit", 0) == 0 ? kit : line) + "\n";
+  return text;
+}
 
 // The notes the tom plays over the song, by pattern.
 std::vector<std::set<int>> TomNotes(const ComposedSong& song, int* tomInstrument) {
@@ -306,18 +299,28 @@ std::vector<std::set<int>> TomNotes(const ComposedSong& song, int* tomInstrument
 TEST(MusicSounds, FillsStrikeTheTomsOfAKitThatHasThem) {
   ComposedSong with, without;
   std::string error;
-  ASSERT_TRUE(ComposeSongText(std::string(kSong) + "kit boom\n", "toms.song", &with, &error)) << error;
-  ASSERT_TRUE(ComposeSongText(std::string(kSong) + "kit tin\n", "plain.song", &without, &error)) << error;
+  ASSERT_TRUE(ComposeSongText(FirstSongWithKit("kit boom"), "toms.song", &with, &error)) << error;
+  ASSERT_TRUE(ComposeSongText(FirstSongWithKit("kit tin"), "plain.song", &without, &error)) << error;
   int tom = 0;
   const std::vector<std::set<int>> notes = TomNotes(with, &tom);
   ASSERT_NE(tom, 0) << "boom has toms";
+  int fills = 0;
   for (size_t p = 0; p < notes.size(); ++p) {
+    // "chorus 2b": the section, its pattern and the variant. The last
+    // pattern of an intro, a chorus or a verse played again ends on a fill
+    // that rolls down three toms; every other pattern plays none.
     const std::string& name = with.patternNames[p];
-    // Every section that ends on a fill (the intro, each chorus and the
-    // second verse) rolls down three toms; the rest play none.
-    const bool fills = name == "intro 1a" || name == "chorus 2a" || name == "chorus 2b" || name == "verse 2b";
-    EXPECT_EQ(notes[p].size(), fills ? 3u : 0u) << name;
+    const std::string kind = name.substr(0, name.find(' '));
+    const char part = name[kind.size() + 1], variant = name[kind.size() + 2];
+    int parts = 0;
+    for (const Section& s : with.text.sections)
+      if (kind == SectionName(s.kind)) parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
+    const bool fill =
+        part - '0' == parts && (kind == "intro" || kind == "chorus" || (kind == "verse" && variant == 'b'));
+    EXPECT_EQ(notes[p].size(), fill ? 3u : 0u) << name;
+    fills += fill;
   }
+  EXPECT_GE(fills, 3);
   TomNotes(without, &tom);
   EXPECT_EQ(tom, 0) << "tin has none";
 }
