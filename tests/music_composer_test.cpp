@@ -151,7 +151,7 @@ TEST(SongText, ReadsSoundSettingsAndKits) {
       {Role::Pad, Wave::Pwm, Shape::Hold, false, {12, 16, 0, 0, kUnset}},  // 0: does not apply
       {Role::Bass, Wave::Double, Shape::Snap, false, {kUnset, 0, 9, 0, 40}},
       {Role::Harmony, Wave::Pulse50, Shape::Hold, true, {0, 0, 0, 20, 100}},  // a delay asks for the vibrato
-      {Role::Lead, Wave::Pulse25, Shape::Pluck, false, {0, 0, 0, 0, 100}},    // an old line, as it always read
+      {Role::Lead, Wave::Pulse25, Shape::Pluck, false, {0, 0, 0, 0, 100}},  // an old line, as it always read
   };
   for (const auto& e : expected) {
     const Sound& s = t.sounds[static_cast<int>(e.role)];
@@ -264,7 +264,8 @@ TEST(SongText, FaultsAreNamedWithFileAndLine) {
       {With("sound    pad", "sound pad pulse sweep 8"), "bad.song:12: sweep does not shape the pulse"},
       {With("sound    pad", "sound pad pwm detune 8"), "bad.song:12: detune does not shape the pwm"},
       {With("sound    pad", "sound pad pulse duty 20 duty 30"), "bad.song:12: duty given twice"},
-      {With("sound    pad", "sound drums noise bright 50"), "bad.song:12: drums and hats take their settings"},
+      {With("sound    pad", "sound drums noise bright 50"),
+       "bad.song:12: drums and hats take their settings"},
       {With("", "sound pad saw swell"), "bad.song:19: the pad's sound given twice"},
       {With("", "kit"), "bad.song:19: kit wants a kit's name or settings"},
       {With("", "kit drumz"), "bad.song:19: unknown kit \"drumz\"; kits are tin, boom"},
@@ -273,7 +274,8 @@ TEST(SongText, FaultsAreNamedWithFileAndLine) {
       {With("", "kit tin snarebody 50"), "bad.song:19: snarebody must be 0 or 80..400 Hz"},
       {With("", "kit hat 10 openhat 200"), "bad.song:19: hat must be 15..200 ms"},
       {With("", "kit snap tin"), "bad.song:19: unknown kit \"tin\""},
-      {With("", "kit tin kicklow 150 kick 140"), "bad.song:19: the kick falls: kicklow 150 must be below kick 140"},
+      {With("", "kit tin kicklow 150 kick 140"),
+       "bad.song:19: the kick falls: kicklow 150 must be below kick 140"},
       {With("", "kit tin\nkit boom"), "bad.song:20: kit given twice (first on line 19)"},
       {With("title    test song", "title caf\xc3\xa9"), "bad.song:4: only printable ASCII"},
   };

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "playback/catalogue.h"
 #include "tools/music/chip_sounds.h"
 #include "tools/music/composer.h"
-#include "playback/catalogue.h"
 #include "tools/music/songs.h"
 
 namespace {
@@ -43,9 +43,7 @@ double HighShare(const std::vector<int16_t>& pcm, size_t cycle) {
 }
 
 TEST(MusicSounds, PwmWidthGoesOutToASquareAndBackOverTheLoop) {
-  const struct {
-    int duty, sweep;
-  } cases[] = {{8, 8}, {12, 16}, {20, 32}, {5, 64}, {10, 200}};
+  const struct { int duty, sweep; } cases[] = {{8, 8}, {12, 16}, {20, 32}, {5, 64}, {10, 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE("duty " + std::to_string(c.duty) + " sweep " + std::to_string(c.sweep));
     const ChipInstrument in = MakeTone("lead", Tone(Wave::Pwm, c.duty, c.sweep, 0), 128);
@@ -80,8 +78,8 @@ TEST(MusicSounds, DetunedVoicesBeatOnceOverTheirLoop) {
     int cycle;          // frames of one cycle
     double deepestDip;  // the quietest cycle against the loudest, at most
   } cases[] = {
-      {Wave::Double, 50, 6, kCycleFrames, 0.15},   {Wave::Double, 50, 12, kCycleFrames, 0.15},
-      {Wave::Double, 40, 25, kCycleFrames, 0.6},   {Wave::Fat, 0, 8, kLongCycleFrames, 0.75},
+      {Wave::Double, 50, 6, kCycleFrames, 0.15},  {Wave::Double, 50, 12, kCycleFrames, 0.15},
+      {Wave::Double, 40, 25, kCycleFrames, 0.6},  {Wave::Fat, 0, 8, kLongCycleFrames, 0.75},
       {Wave::Fat, 0, 20, kLongCycleFrames, 0.75},
   };
   for (const auto& c : cases) {
@@ -123,7 +121,7 @@ TEST(MusicSounds, BrightnessSoftensEveryWaveformAndKeepsItsPeak) {
     Wave wave;
     int duty, sweep, detune;
   } cases[] = {{Wave::Pulse25, 0, 0, 0}, {Wave::Triangle, 0, 0, 0}, {Wave::Saw, 0, 0, 0},
-               {Wave::Pulse, 30, 0, 0},  {Wave::Pwm, 10, 8, 0},      {Wave::Double, 40, 0, 15},
+               {Wave::Pulse, 30, 0, 0},  {Wave::Pwm, 10, 8, 0},     {Wave::Double, 40, 0, 15},
                {Wave::Fat, 0, 0, 15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(WaveName(c.wave));
@@ -328,7 +326,8 @@ TEST(MusicSounds, FillsStrikeTheTomsOfAKitThatHasThem) {
 // What makes an instrument sound as it does: its sample and its envelope.
 std::string Identity(const ChipInstrument& in) {
   std::string id(in.pcm.begin(), in.pcm.end());
-  for (const EnvelopePoint& p : in.envelope) id += "/" + std::to_string(p.tick) + ":" + std::to_string(p.value);
+  for (const EnvelopePoint& p : in.envelope)
+    id += "/" + std::to_string(p.tick) + ":" + std::to_string(p.value);
   return id + "/" + std::to_string(in.sustain);
 }
 

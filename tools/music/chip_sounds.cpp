@@ -6,10 +6,10 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kPulseCeiling = 120;  // a narrow pulse's tall side stops here
-constexpr int kFadeout = 0x200;     // after key-off, about 128 ticks to silence
-constexpr int kOversample = 16;     // points a frame averages, so that edges may fall between frames
-constexpr int kMaxBeatCycles = 400; // the longest loop double and fat make, in cycles
+constexpr int kPulseCeiling = 120;   // a narrow pulse's tall side stops here
+constexpr int kFadeout = 0x200;      // after key-off, about 128 ticks to silence
+constexpr int kOversample = 16;      // points a frame averages, so that edges may fall between frames
+constexpr int kMaxBeatCycles = 400;  // the longest loop double and fat make, in cycles
 
 int16_t Clip8(double v) {
   return static_cast<int16_t>(std::clamp(static_cast<int>(std::lround(v)), -127, 127));
@@ -88,7 +88,8 @@ std::vector<double> Triangle() {
 
 std::vector<double> Saw() {
   std::vector<double> v;
-  for (int i = 0; i < kLongCycleFrames; ++i) v.push_back(kToneAmplitude * (2.0 * (i + 0.5) / kLongCycleFrames - 1));
+  for (int i = 0; i < kLongCycleFrames; ++i)
+    v.push_back(kToneAmplitude * (2.0 * (i + 0.5) / kLongCycleFrames - 1));
   return v;
 }
 
@@ -203,7 +204,8 @@ std::vector<int16_t> Snare(const Kit& kit) {
   const double hissFall = kit.snareLength * 0.25e-3, bodyFall = kit.snareLength * 0.15e-3;
   for (int i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / kDrumRate;
-    const double body = kit.snareBody ? std::sin(2 * kPi * kit.snareBody * t) * std::exp(-t / bodyFall) * 0.45 : 0;
+    const double body =
+        kit.snareBody ? std::sin(2 * kPi * kit.snareBody * t) * std::exp(-t / bodyFall) * 0.45 : 0;
     const double hiss = noise.next() * std::exp(-t / hissFall) * 0.6;
     pcm.push_back(Clip8(112 * (body + hiss)));
   }

@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kRoleNames[kRoleCount] = {"lead",    "echo",  "bass",  "arp", "pad",
                                                 "harmony", "drops", "drums", "hats"};
 constexpr const char* kWaveNames[] = {"pulse12", "pulse25", "pulse50", "triangle", "saw",
-                                     "noise",   "pulse",   "pwm",     "double",   "fat"};
+                                      "noise",   "pulse",   "pwm",     "double",   "fat"};
 constexpr const char* kShapeNames[] = {"pluck", "short", "hold", "swell", "organ", "snap"};
 constexpr const char* kGrooveNames[] = {"straight", "drive", "halftime"};
 constexpr const char* kSectionNames[] = {"intro", "verse", "chorus", "break", "outro"};
@@ -86,8 +86,8 @@ struct Setting {
 };
 
 const Setting<Sound> kSoundSettings[] = {
-    {"duty", 5, 50, false, &Sound::duty, "percent"},    {"sweep", 4, 256, false, &Sound::sweep, "cycles"},
-    {"detune", 5, 50, false, &Sound::detune, "cents"},  {"delay", 1, 255, false, &Sound::delay, "ticks"},
+    {"duty", 5, 50, false, &Sound::duty, "percent"},   {"sweep", 4, 256, false, &Sound::sweep, "cycles"},
+    {"detune", 5, 50, false, &Sound::detune, "cents"}, {"delay", 1, 255, false, &Sound::delay, "ticks"},
     {"bright", 0, 100, false, &Sound::bright, ""},
 };
 
@@ -137,15 +137,18 @@ Sound DefaultSound(Role role, uint32_t seed) {
   Sound s;
   switch (role) {
     case Role::Bass: {
-      const Sound basses[] = {{Wave::Triangle, Shape::Hold}, {Wave::Pulse, Shape::Hold},
-                              {Wave::Fat, Shape::Hold},      {Wave::Pulse, Shape::Snap},
+      const Sound basses[] = {{Wave::Triangle, Shape::Hold},
+                              {Wave::Pulse, Shape::Hold},
+                              {Wave::Fat, Shape::Hold},
+                              {Wave::Pulse, Shape::Snap},
                               {Wave::Triangle, Shape::Snap}};
       s = basses[Pick(seed, salt, 0, 4)];
       break;
     }
     case Role::Arp: s = {Wave::Pulse, Shape::Short}; break;
     case Role::Pad: {
-      const Sound pads[] = {{Wave::Pwm, Shape::Swell}, {Wave::Triangle, Shape::Swell}, {Wave::Pulse, Shape::Swell}};
+      const Sound pads[] = {
+          {Wave::Pwm, Shape::Swell}, {Wave::Triangle, Shape::Swell}, {Wave::Pulse, Shape::Swell}};
       s = pads[Pick(seed, salt, 0, 2)];
       break;
     }
@@ -165,7 +168,8 @@ Sound DefaultSound(Role role, uint32_t seed) {
 // 0 where a setting does not apply.
 void SettleSound(Sound* s, uint32_t seed, Role role) {
   const uint32_t salt = 10 * (static_cast<uint32_t>(role) + 1);
-  const bool own = s->wave == Wave::Pulse || s->wave == Wave::Pwm || s->wave == Wave::Double || s->wave == Wave::Fat;
+  const bool own =
+      s->wave == Wave::Pulse || s->wave == Wave::Pwm || s->wave == Wave::Double || s->wave == Wave::Fat;
   if (s->duty == kUnset)
     s->duty = s->wave == Wave::Pulse    ? Pick(seed, salt + 1, 10, 45)
               : s->wave == Wave::Pwm    ? Pick(seed, salt + 1, 6, 25)
@@ -179,9 +183,14 @@ void SettleSound(Sound* s, uint32_t seed, Role role) {
 }
 
 void SettleKit(Kit* kit, uint32_t seed) {
-  const Kit from = {Pick(seed, 1, 100, 240), Pick(seed, 2, 32, 70),   Pick(seed, 3, 100, 320),
-                    Pick(seed, 4, 5, 95),    Pick(seed, 5, 0, 1) ? Pick(seed, 6, 130, 260) : 0,
-                    Pick(seed, 7, 120, 280), Pick(seed, 8, 25, 90),   Pick(seed, 9, 150, 450),
+  const Kit from = {Pick(seed, 1, 100, 240),
+                    Pick(seed, 2, 32, 70),
+                    Pick(seed, 3, 100, 320),
+                    Pick(seed, 4, 5, 95),
+                    Pick(seed, 5, 0, 1) ? Pick(seed, 6, 130, 260) : 0,
+                    Pick(seed, 7, 120, 280),
+                    Pick(seed, 8, 25, 90),
+                    Pick(seed, 9, 150, 450),
                     Pick(seed, 10, 0, 1) ? Pick(seed, 11, 90, 180) : 0};
   for (const Setting<Kit>& s : kKitSettings)
     if (kit->*s.field == kUnset) kit->*s.field = from.*s.field;
@@ -477,12 +486,12 @@ const char* SectionName(SectionKind kind) { return kSectionNames[static_cast<int
 const std::vector<std::pair<std::string, Kit>>& NamedKits() {
   // kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms
   static const std::vector<std::pair<std::string, Kit>> kits = {
-      {"tin", {155, 45, 160, 50, 185, 200, 50, 250, 0}},      // the first kit: short and plain
-      {"boom", {120, 36, 320, 22, 150, 260, 70, 420, 110}},   // long low kick, dark snare, low toms
-      {"snap", {230, 62, 110, 92, 0, 140, 24, 150, 0}},       // tight click, bright snare, short hats
-      {"hush", {96, 40, 200, 8, 0, 180, 34, 220, 140}},       // soft and muffled, brushed toms
-      {"rattle", {185, 52, 140, 78, 240, 220, 42, 320, 170}}, // bright with a ringing body, high toms
-      {"tape", {140, 34, 260, 36, 205, 240, 62, 480, 92}},    // warm and loose, long open hats
+      {"tin", {155, 45, 160, 50, 185, 200, 50, 250, 0}},       // the first kit: short and plain
+      {"boom", {120, 36, 320, 22, 150, 260, 70, 420, 110}},    // long low kick, dark snare, low toms
+      {"snap", {230, 62, 110, 92, 0, 140, 24, 150, 0}},        // tight click, bright snare, short hats
+      {"hush", {96, 40, 200, 8, 0, 180, 34, 220, 140}},        // soft and muffled, brushed toms
+      {"rattle", {185, 52, 140, 78, 240, 220, 42, 320, 170}},  // bright with a ringing body, high toms
+      {"tape", {140, 34, 260, 36, 205, 240, 62, 480, 92}},     // warm and loose, long open hats
   };
   return kits;
 }

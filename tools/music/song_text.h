@@ -105,7 +105,7 @@ struct SongText {
   int echoDelay = 3;
   std::vector<Role> channels;     // the roles in channel order
   Sound sounds[kRoleCount];       // by role
-  Kit kit;
+  Kit kit;                        // the drums and hats
   std::vector<Section> sections;  // each kind at most once
   std::vector<int> play;          // indices into sections
   int playLine = 0;
