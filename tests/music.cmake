@@ -23,3 +23,8 @@ vartok_test(music_rendering_test
 vartok_test(music_arrangement_test
   SOURCES music_arrangement_test.cpp
   LIBS vartok_music)
+
+vartok_test(music_sounds_test
+  SOURCES music_sounds_test.cpp
+  LIBS vartok_music)
+target_compile_definitions(music_sounds_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs")

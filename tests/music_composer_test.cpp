@@ -132,6 +132,88 @@ TEST(SongText, ReadsEveryField) {
   EXPECT_EQ(t.key.tonic, 6);
 }
 
+TEST(SongText, ReadsSoundSettingsAndKits) {
+  SongText t;
+  std::string error;
+  const std::string text = With("sound    pad", "sound pad pwm hold duty 12 sweep 16") +
+                           "sound bass double snap detune 9 bright 40\n"
+                           "sound harmony pulse50 hold delay 20\n"
+                           "sound arp pulse short\n"
+                           "kit boom toms 120 hat 30\n";
+  ASSERT_TRUE(ParseSongText(text, "palette.song", &t, &error)) << error;
+  const struct {
+    Role role;
+    Wave wave;
+    Shape shape;
+    bool vibrato;
+    std::vector<int> settings;  // duty, sweep, detune, delay, bright; kUnset: any the seed settles
+  } expected[] = {
+      {Role::Pad, Wave::Pwm, Shape::Hold, false, {12, 16, 0, 0, kUnset}},  // 0: does not apply
+      {Role::Bass, Wave::Double, Shape::Snap, false, {kUnset, 0, 9, 0, 40}},
+      {Role::Harmony, Wave::Pulse50, Shape::Hold, true, {0, 0, 0, 20, 100}},  // a delay asks for the vibrato
+      {Role::Lead, Wave::Pulse25, Shape::Pluck, false, {0, 0, 0, 0, 100}},  // an old line, as it always read
+  };
+  for (const auto& e : expected) {
+    const Sound& s = t.sounds[static_cast<int>(e.role)];
+    SCOPED_TRACE(RoleName(e.role));
+    EXPECT_EQ(s.wave, e.wave);
+    EXPECT_EQ(s.shape, e.shape);
+    EXPECT_EQ(s.vibrato, e.vibrato);
+    const std::vector<int> settings = {s.duty, s.sweep, s.detune, s.delay, s.bright};
+    for (size_t i = 0; i < settings.size(); ++i) {
+      if (e.settings[i] == kUnset) {
+        EXPECT_GT(settings[i], 0) << "setting " << i;
+      } else {
+        EXPECT_EQ(settings[i], e.settings[i]) << "setting " << i;
+      }
+    }
+  }
+  ASSERT_TRUE(ParseSongText(With("sound    lead", "sound lead triangle hold vibrato"), "v.song", &t, &error));
+  EXPECT_EQ(t.sounds[static_cast<int>(Role::Lead)].delay, kDefaultVibratoDelay);
+
+  ASSERT_TRUE(ParseSongText(text, "palette.song", &t, &error)) << error;
+  Kit boom;
+  for (const auto& k : NamedKits())
+    if (k.first == "boom") boom = k.second;
+  EXPECT_EQ(t.kit.kick, boom.kick);
+  EXPECT_EQ(t.kit.snare, boom.snare);
+  EXPECT_EQ(t.kit.openHat, boom.openHat);
+  EXPECT_EQ(t.kit.toms, 120);
+  EXPECT_EQ(t.kit.hat, 30);
+  ASSERT_TRUE(ParseSongText(kValid + "kit snarebody 0 toms 0\n", "k.song", &t, &error)) << error;
+  EXPECT_EQ(t.kit.snareBody, 0);
+  EXPECT_EQ(t.kit.toms, 0);
+  EXPECT_NE(t.kit.kick, kUnset);
+}
+
+std::vector<int> KitValues(const Kit& k) {
+  return {k.kick, k.kickLow, k.kickLength, k.snare, k.snareBody, k.snareLength, k.hat, k.openHat, k.toms};
+}
+
+// What a description leaves open comes from its seed: the same seed settles
+// it the same way, no two of a run of seeds alike, and nothing stays open.
+TEST(SongText, SettingsLeftOutComeFromTheSeed) {
+  std::set<std::vector<int>> kits, arps;
+  for (int seed = 1; seed <= 31; ++seed) {
+    SongText t, again;
+    std::string error;
+    const std::string text = With("seed     99", "seed " + std::to_string(seed)) + "sound arp pulse short\n";
+    ASSERT_TRUE(ParseSongText(text, "s.song", &t, &error)) << error;
+    ASSERT_TRUE(ParseSongText(text, "s.song", &again, &error)) << error;
+    const std::vector<int> kit = KitValues(t.kit);
+    EXPECT_EQ(kit, KitValues(again.kit));
+    EXPECT_LT(t.kit.kickLow, t.kit.kick) << seed;
+    kits.insert(kit);
+    const Sound& arp = t.sounds[static_cast<int>(Role::Arp)];
+    arps.insert({arp.duty, arp.bright});
+    for (const Sound& s : t.sounds)
+      for (int v : {s.duty, s.sweep, s.detune, s.delay, s.bright}) EXPECT_NE(v, kUnset) << seed;
+    for (int v : kit) EXPECT_NE(v, kUnset) << seed;
+  }
+  EXPECT_EQ(kits.size(), 31u);
+  EXPECT_GE(arps.size(), 28u);
+}
+
 TEST(SongText, FaultsAreNamedWithFileAndLine) {
   const struct {
     std::string text;
@@ -171,6 +253,30 @@ TEST(SongText, FaultsAreNamedWithFileAndLine) {
       {With("section  break", "section verse iv iv i i"), "bad.song:16: section verse given twice"},
       {With("play", "play intro verse solo"), "bad.song:18: play names \"solo\""},
       {"section verse i iv v i\n", "bad.song:1: give the key before the sections"},
+      {With("sound    pad", "sound pad pulse duty 60"), "bad.song:12: duty must be 5..50 percent"},
+      {With("sound    pad", "sound pad pulse hold duty"), "bad.song:12: duty must be 5..50 percent"},
+      {With("sound    pad", "sound pad pwm sweep 2"), "bad.song:12: sweep must be 4..256 cycles"},
+      {With("sound    pad", "sound pad double detune 0"), "bad.song:12: detune must be 5..50 cents"},
+      {With("sound    pad", "sound pad fat detune 1x"), "bad.song:12: detune must be 5..50 cents"},
+      {With("sound    pad", "sound pad triangle delay 0"), "bad.song:12: delay must be 1..255 ticks"},
+      {With("sound    pad", "sound pad saw bright 101"), "bad.song:12: bright must be 0..100"},
+      {With("sound    pad", "sound pad triangle duty 20"), "bad.song:12: duty does not shape the triangle"},
+      {With("sound    pad", "sound pad pulse sweep 8"), "bad.song:12: sweep does not shape the pulse"},
+      {With("sound    pad", "sound pad pwm detune 8"), "bad.song:12: detune does not shape the pwm"},
+      {With("sound    pad", "sound pad pulse duty 20 duty 30"), "bad.song:12: duty given twice"},
+      {With("sound    pad", "sound drums noise bright 50"),
+       "bad.song:12: drums and hats take their settings"},
+      {With("", "sound pad saw swell"), "bad.song:19: the pad's sound given twice"},
+      {With("", "kit"), "bad.song:19: kit wants a kit's name or settings"},
+      {With("", "kit drumz"), "bad.song:19: unknown kit \"drumz\"; kits are tin, boom"},
+      {With("", "kit boom toms 30"), "bad.song:19: toms must be 0 or 60..400 Hz"},
+      {With("", "kit kick 500"), "bad.song:19: kick must be 60..400 Hz"},
+      {With("", "kit tin snarebody 50"), "bad.song:19: snarebody must be 0 or 80..400 Hz"},
+      {With("", "kit hat 10 openhat 200"), "bad.song:19: hat must be 15..200 ms"},
+      {With("", "kit snap tin"), "bad.song:19: unknown kit \"tin\""},
+      {With("", "kit tin kicklow 150 kick 140"),
+       "bad.song:19: the kick falls: kicklow 150 must be below kick 140"},
+      {With("", "kit tin\nkit boom"), "bad.song:20: kit given twice (first on line 19)"},
       {With("title    test song", "title caf\xc3\xa9"), "bad.song:4: only printable ASCII"},
   };
   for (const auto& c : cases) {

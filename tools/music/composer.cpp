@@ -28,7 +28,7 @@ int AddInstrument(Score* score, ChipInstrument in) {
 }
 
 // One instrument per pitched role, the lead's sound twice for the echo, and
-// the drum kit for the drums and hats.
+// the song's drum kit for the drums and hats (its toms only when it has them).
 void MakeInstruments(const SongText& t, Score* score, Band* band) {
   for (int i = 0; i < kInstrumentSlots; ++i) band->instrument[i] = 0;
   const Sound& lead = t.sounds[static_cast<int>(Role::Lead)];
@@ -39,8 +39,9 @@ void MakeInstruments(const SongText& t, Score* score, Band* band) {
         band->instrument[kEchoSound] = AddInstrument(score, MakeTone("echo", lead, pan));
         break;
       case Role::Drums:
-        band->instrument[kKick] = AddInstrument(score, MakeDrum(Drum::Kick, pan));
-        band->instrument[kSnare] = AddInstrument(score, MakeDrum(Drum::Snare, pan));
+        band->instrument[kKick] = AddInstrument(score, MakeDrum(Drum::Kick, t.kit, pan));
+        band->instrument[kSnare] = AddInstrument(score, MakeDrum(Drum::Snare, t.kit, pan));
+        if (t.kit.toms > 0) band->instrument[kTom] = AddInstrument(score, MakeDrum(Drum::Tom, t.kit, pan));
         break;
       case Role::Hats: break;  // below, so that the drums can borrow them too
       default:
@@ -50,8 +51,8 @@ void MakeInstruments(const SongText& t, Score* score, Band* band) {
     }
   }
   const int hatPan = kRolePan[static_cast<int>(HasRole(t, Role::Hats) ? Role::Hats : Role::Drums)];
-  band->instrument[kClosedHat] = AddInstrument(score, MakeDrum(Drum::ClosedHat, hatPan));
-  band->instrument[kOpenHat] = AddInstrument(score, MakeDrum(Drum::OpenHat, hatPan));
+  band->instrument[kClosedHat] = AddInstrument(score, MakeDrum(Drum::ClosedHat, t.kit, hatPan));
+  band->instrument[kOpenHat] = AddInstrument(score, MakeDrum(Drum::OpenHat, t.kit, hatPan));
 }
 
 bool Fail(const SongText& t, int line, const std::string& what, std::string* error) {

@@ -17,6 +17,8 @@ constexpr int kPadVolume = 24;
 constexpr int kDropVolume = 16;
 constexpr int kKickVolume = 60, kSnareVolume = 44, kSoftSnare = 26;
 constexpr int kHatVolume = 18, kHatAccent = 24, kOpenHatVolume = 22;
+constexpr int kTomVolume = 40;
+constexpr int kTomNotes[] = {67, 62, 55};  // high, middle and low tom: the kit's tom is made for 60
 constexpr int kFadePerBar = 12;  // percent the outro's last pattern loses each bar
 
 constexpr int kBassLow = 36;  // roots land on 36..47
@@ -132,11 +134,22 @@ void WriteDrops(Context& c, int ch) {
   }
 }
 
-void Hit(Context& c, int ch, int row, int slot, int volume) {
+void Hit(Context& c, int ch, int row, int slot, int volume, int note = 60) {
   ScoreCell& cell = c.p.at(row, ch);
-  cell.note = 60;
+  cell.note = note;
   cell.instrument = c.band.instrument[slot];
   cell.volume = volume;
+}
+
+// The beat before the next section: a snare roll that grows, or, with a kit
+// that has toms, a snare and then the toms from high to low.
+void WriteFill(Context& c, int ch, int row) {
+  if (!c.band.instrument[kTom]) {
+    for (int r = 0; r < kRowsPerBeat; ++r) Hit(c, ch, row + r, kSnare, 26 + 6 * r);
+    return;
+  }
+  Hit(c, ch, row, kSnare, kSnareVolume);
+  for (int r = 1; r < kRowsPerBeat; ++r) Hit(c, ch, row + r, kTom, kTomVolume + 2 * r, kTomNotes[r - 1]);
 }
 
 void WriteDrums(Context& c, int ch, bool withHats) {
@@ -177,8 +190,7 @@ void WriteDrums(Context& c, int ch, bool withHats) {
     for (int s : snares)
       if (!lastBeatFill || s < bars - kRowsPerBeat)
         Hit(c, ch, at + s, kSnare, c.t.meter == 3 ? kSoftSnare : kSnareVolume);
-    if (lastBeatFill)
-      for (int r = 0; r < kRowsPerBeat; ++r) Hit(c, ch, at + bars - kRowsPerBeat + r, kSnare, 26 + 6 * r);
+    if (lastBeatFill) WriteFill(c, ch, at + bars - kRowsPerBeat);
     if (withHats)
       for (int r = 2; r < bars; r += kRowsPerBeat)
         if (c.p.at(at + r, ch).note == kNoNote) Hit(c, ch, at + r, kClosedHat, kHatVolume);

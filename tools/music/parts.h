@@ -11,11 +11,12 @@
 #include "tools/music/song_text.h"
 
 // Instruments by role for the pitched roles (the echo has the lead's sound
-// on an instrument of its own), then the drum kit.
+// on an instrument of its own), then the drum kit; a kit without toms
+// leaves kTom at 0.
 constexpr int kEchoSound = static_cast<int>(Role::Echo);
 constexpr int kKick = kRoleCount, kSnare = kRoleCount + 1, kClosedHat = kRoleCount + 2,
-              kOpenHat = kRoleCount + 3;
-constexpr int kInstrumentSlots = kRoleCount + 4;
+              kOpenHat = kRoleCount + 3, kTom = kRoleCount + 4;
+constexpr int kInstrumentSlots = kRoleCount + 5;
 
 // A melodic cell: a rhythm of one bar in rows (a negative length rests) and
 // the scale steps from each note to the next (the first is 0).

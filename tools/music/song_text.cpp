@@ -7,8 +7,9 @@ namespace {
 
 constexpr const char* kRoleNames[kRoleCount] = {"lead",    "echo",  "bass",  "arp", "pad",
                                                 "harmony", "drops", "drums", "hats"};
-constexpr const char* kWaveNames[] = {"pulse12", "pulse25", "pulse50", "triangle", "saw", "noise"};
-constexpr const char* kShapeNames[] = {"pluck", "short", "hold", "swell", "organ"};
+constexpr const char* kWaveNames[] = {"pulse12", "pulse25", "pulse50", "triangle", "saw",
+                                      "noise",   "pulse",   "pwm",     "double",   "fat"};
+constexpr const char* kShapeNames[] = {"pluck", "short", "hold", "swell", "organ", "snap"};
 constexpr const char* kGrooveNames[] = {"straight", "drive", "halftime"};
 constexpr const char* kSectionNames[] = {"intro", "verse", "chorus", "break", "outro"};
 constexpr int kMinChannels = 4, kMaxChannels = 8;
@@ -68,11 +69,139 @@ bool EntryFits(const std::string& entry, bool it) {
          entry[3] >= '0' && entry[3] <= '9';
 }
 
+// A setting of a sound or kit line: its word, its range (zero allowed too
+// when `orZero`), its field and its unit for messages.
+template <typename T>
+struct Setting {
+  const char* word;
+  int low, high;
+  bool orZero;
+  int T::*field;
+  const char* unit;
+
+  std::string Range() const {
+    return std::string(word) + " must be " + (orZero ? "0 or " : "") + std::to_string(low) + ".." +
+           std::to_string(high) + (*unit ? " " : "") + unit;
+  }
+};
+
+const Setting<Sound> kSoundSettings[] = {
+    {"duty", 5, 50, false, &Sound::duty, "percent"},   {"sweep", 4, 256, false, &Sound::sweep, "cycles"},
+    {"detune", 5, 50, false, &Sound::detune, "cents"}, {"delay", 1, 255, false, &Sound::delay, "ticks"},
+    {"bright", 0, 100, false, &Sound::bright, ""},
+};
+
+const Setting<Kit> kKitSettings[] = {
+    {"kick", 60, 400, false, &Kit::kick, "Hz"},
+    {"kicklow", 25, 150, false, &Kit::kickLow, "Hz"},
+    {"kicklength", 60, 400, false, &Kit::kickLength, "ms"},
+    {"snare", 0, 100, false, &Kit::snare, ""},
+    {"snarebody", 80, 400, true, &Kit::snareBody, "Hz"},
+    {"snarelength", 60, 400, false, &Kit::snareLength, "ms"},
+    {"hat", 15, 200, false, &Kit::hat, "ms"},
+    {"openhat", 60, 600, false, &Kit::openHat, "ms"},
+    {"toms", 60, 400, true, &Kit::toms, "Hz"},
+};
+
+template <typename T, size_t N>
+const Setting<T>* FindSetting(const Setting<T> (&settings)[N], const std::string& word) {
+  for (const Setting<T>& s : settings)
+    if (word == s.word) return &s;
+  return nullptr;
+}
+
+// Which waveforms a sound setting shapes (the vibrato delay and the
+// brightness shape every tone).
+bool SettingFits(const Setting<Sound>& s, Wave wave) {
+  if (s.field == &Sound::duty) return wave == Wave::Pulse || wave == Wave::Pwm || wave == Wave::Double;
+  if (s.field == &Sound::sweep) return wave == Wave::Pwm;
+  if (s.field == &Sound::detune) return wave == Wave::Double || wave == Wave::Fat;
+  return true;
+}
+
+// A number in [low, high] that the seed and the salt decide: the same song
+// always gets the same one, another song most likely another.
+int Pick(uint32_t seed, uint32_t salt, int low, int high) {
+  uint32_t h = seed * 0x9E3779B1u ^ (salt + 1) * 0x85EBCA77u;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return low + static_cast<int>(h % static_cast<uint32_t>(high - low + 1));
+}
+
+// What a role sounds like when the description gives it no sound line.
+Sound DefaultSound(Role role, uint32_t seed) {
+  const uint32_t salt = 100 + static_cast<uint32_t>(role);
+  Sound s;
+  switch (role) {
+    case Role::Bass: {
+      const Sound basses[] = {{Wave::Triangle, Shape::Hold},
+                              {Wave::Pulse, Shape::Hold},
+                              {Wave::Fat, Shape::Hold},
+                              {Wave::Pulse, Shape::Snap},
+                              {Wave::Triangle, Shape::Snap}};
+      s = basses[Pick(seed, salt, 0, 4)];
+      break;
+    }
+    case Role::Arp: s = {Wave::Pulse, Shape::Short}; break;
+    case Role::Pad: {
+      const Sound pads[] = {
+          {Wave::Pwm, Shape::Swell}, {Wave::Triangle, Shape::Swell}, {Wave::Pulse, Shape::Swell}};
+      s = pads[Pick(seed, salt, 0, 2)];
+      break;
+    }
+    case Role::Drops:
+      s = {Wave::Triangle, Shape::Short};
+      s.bright = Pick(seed, salt, 40, 100);
+      break;
+    case Role::Drums:
+    case Role::Hats: s = {Wave::Noise, Shape::Short}; break;
+    default: s = {Wave::Pulse, Shape::Pluck}; break;
+  }
+  return s;
+}
+
+// Settles every setting the description left open: from the seed for the
+// waveforms that have settings of their own, as before for the fixed ones,
+// 0 where a setting does not apply.
+void SettleSound(Sound* s, uint32_t seed, Role role) {
+  const uint32_t salt = 10 * (static_cast<uint32_t>(role) + 1);
+  const bool own =
+      s->wave == Wave::Pulse || s->wave == Wave::Pwm || s->wave == Wave::Double || s->wave == Wave::Fat;
+  if (s->duty == kUnset)
+    s->duty = s->wave == Wave::Pulse    ? Pick(seed, salt + 1, 10, 45)
+              : s->wave == Wave::Pwm    ? Pick(seed, salt + 1, 6, 25)
+              : s->wave == Wave::Double ? Pick(seed, salt + 1, 12, 50)
+                                        : 0;
+  if (s->sweep == kUnset) s->sweep = s->wave == Wave::Pwm ? Pick(seed, salt + 2, 12, 96) : 0;
+  if (s->detune == kUnset)
+    s->detune = s->wave == Wave::Double || s->wave == Wave::Fat ? Pick(seed, salt + 3, 6, 20) : 0;
+  if (s->delay == kUnset) s->delay = s->vibrato ? kDefaultVibratoDelay : 0;
+  if (s->bright == kUnset) s->bright = own ? Pick(seed, salt + 4, 55, 100) : 100;
+}
+
+void SettleKit(Kit* kit, uint32_t seed) {
+  const Kit from = {Pick(seed, 1, 100, 240),
+                    Pick(seed, 2, 32, 70),
+                    Pick(seed, 3, 100, 320),
+                    Pick(seed, 4, 5, 95),
+                    Pick(seed, 5, 0, 1) ? Pick(seed, 6, 130, 260) : 0,
+                    Pick(seed, 7, 120, 280),
+                    Pick(seed, 8, 25, 90),
+                    Pick(seed, 9, 150, 450),
+                    Pick(seed, 10, 0, 1) ? Pick(seed, 11, 90, 180) : 0};
+  for (const Setting<Kit>& s : kKitSettings)
+    if (kit->*s.field == kUnset) kit->*s.field = from.*s.field;
+}
+
 struct Parser {
   SongText* song;
   std::string* error;
   int line = 0;
   int seen[16] = {};  // line of each single-valued keyword, 0 while unseen
+  bool soundGiven[kRoleCount] = {};
 
   bool Fail(const std::string& what) {
     *error = song->file + ":" + std::to_string(line) + ": " + what;
@@ -90,6 +219,10 @@ struct Parser {
   bool Line(const std::string& keyword, const std::string& rest, const std::vector<std::string>& w);
   bool Channels(const std::vector<std::string>& w);
   bool SoundLine(const std::vector<std::string>& w);
+  bool KitLine(const std::vector<std::string>& w);
+  template <typename T, size_t N>
+  bool ReadSetting(const Setting<T> (&settings)[N], const std::vector<std::string>& w, size_t* i, T* into,
+                   bool* read);
   bool SectionLine(const std::vector<std::string>& w);
   bool PlayLine(const std::vector<std::string>& w);
   bool Finish();
@@ -108,7 +241,8 @@ enum Single {
   kSeed,
   kEcho,
   kChannels,
-  kPlay
+  kPlay,
+  kKit
 };
 
 bool Parser::Line(const std::string& keyword, const std::string& rest, const std::vector<std::string>& w) {
@@ -164,6 +298,8 @@ bool Parser::Line(const std::string& keyword, const std::string& rest, const std
     return Once(kChannels, keyword) && Channels(w);
   } else if (keyword == "sound") {
     return SoundLine(w);
+  } else if (keyword == "kit") {
+    return Once(kKit, keyword) && KitLine(w);
   } else if (keyword == "section") {
     return SectionLine(w);
   } else if (keyword == "play") {
@@ -187,6 +323,24 @@ bool Parser::Channels(const std::vector<std::string>& w) {
   return true;
 }
 
+// w[*i] names a setting of the table (else *read is false): reads its
+// number into *into and steps past it.
+template <typename T, size_t N>
+bool Parser::ReadSetting(const Setting<T> (&settings)[N], const std::vector<std::string>& w, size_t* i,
+                         T* into, bool* read) {
+  const Setting<T>* s = FindSetting(settings, w[*i]);
+  *read = s != nullptr;
+  if (!s) return true;
+  long v = 0;
+  if (*i + 1 >= w.size() || !ReadNumber(w[*i + 1], s->orZero ? 0 : s->low, s->high, &v) ||
+      (v != 0 && v < s->low))
+    return Fail(s->Range());
+  if (into->*s->field != kUnset) return Fail(std::string(s->word) + " given twice");
+  into->*s->field = static_cast<int>(v);
+  ++*i;
+  return true;
+}
+
 bool Parser::SoundLine(const std::vector<std::string>& w) {
   if (w.size() < 2) return Fail("sound wants a role and a waveform");
   const int r = IndexOf(kRoleNames, w[0]);
@@ -198,18 +352,57 @@ bool Parser::SoundLine(const std::vector<std::string>& w) {
   if (kit != (wave == static_cast<int>(Wave::Noise)))
     return Fail(kit ? "drums and hats are noise" : "only drums and hats are noise");
   if (role == Role::Echo) return Fail("the echo sounds like the lead; give the lead's sound");
+  if (soundGiven[r]) return Fail(std::string("the ") + w[0] + "'s sound given twice");
   Sound s;
   s.wave = static_cast<Wave>(wave);
   for (size_t i = 2; i < w.size(); ++i) {
     const int shape = IndexOf(kShapeNames, w[i]);
-    if (shape >= 0)
+    if (shape >= 0) {
       s.shape = static_cast<Shape>(shape);
-    else if (w[i] == "vibrato")
+      continue;
+    }
+    if (w[i] == "vibrato") {
       s.vibrato = true;
-    else
-      return Fail("unknown sound option \"" + w[i] + "\"; envelopes are " + Choices(kShapeNames));
+      continue;
+    }
+    const Setting<Sound>* setting = FindSetting(kSoundSettings, w[i]);
+    if (setting && kit) return Fail("drums and hats take their settings from the kit line");
+    if (setting && !SettingFits(*setting, s.wave))
+      return Fail(w[i] + " does not shape the " + w[1] + " waveform");
+    bool read = false;
+    if (!ReadSetting(kSoundSettings, w, &i, &s, &read)) return false;
+    if (!read)
+      return Fail("unknown sound option \"" + w[i] + "\"; envelopes are " + Choices(kShapeNames) +
+                  ", settings duty, sweep, detune, delay and bright");
   }
+  if (s.delay != kUnset) s.vibrato = true;
   song->sounds[r] = s;
+  soundGiven[r] = true;
+  return true;
+}
+
+bool Parser::KitLine(const std::vector<std::string>& w) {
+  if (w.empty()) return Fail("kit wants a kit's name or settings");
+  size_t i = 0;
+  Kit named;
+  for (const auto& k : NamedKits())
+    if (w[0] == k.first) {
+      named = k.second;
+      i = 1;
+    }
+  for (; i < w.size(); ++i) {
+    bool read = false;
+    if (!ReadSetting(kKitSettings, w, &i, &song->kit, &read)) return false;
+    if (!read) {
+      std::string names;
+      for (const auto& k : NamedKits()) names += (names.empty() ? "" : ", ") + k.first;
+      return Fail("unknown kit \"" + w[i] + "\"; kits are " + names +
+                  "; settings kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms");
+    }
+  }
+  // What the line leaves open comes from the named kit, if any.
+  for (const Setting<Kit>& s : kKitSettings)
+    if (song->kit.*s.field == kUnset) song->kit.*s.field = named.*s.field;
   return true;
 }
 
@@ -270,6 +463,17 @@ bool Parser::Finish() {
     line = seen[kEntry];
     return Fail("entry must be two letters, '_', a digit and " + std::string(song->it ? ".it" : ".xm"));
   }
+  for (int r = 0; r < kRoleCount; ++r) {
+    const Role role = static_cast<Role>(r);
+    if (!soundGiven[r]) song->sounds[r] = DefaultSound(role, song->seed);
+    SettleSound(&song->sounds[r], song->seed, role);
+  }
+  SettleKit(&song->kit, song->seed);
+  if (song->kit.kickLow >= song->kit.kick) {
+    line = seen[kKit];
+    return Fail("the kick falls: kicklow " + std::to_string(song->kit.kickLow) + " must be below kick " +
+                std::to_string(song->kit.kick));
+  }
   return true;
 }
 
@@ -278,6 +482,19 @@ bool Parser::Finish() {
 const char* RoleName(Role role) { return kRoleNames[static_cast<int>(role)]; }
 const char* WaveName(Wave wave) { return kWaveNames[static_cast<int>(wave)]; }
 const char* SectionName(SectionKind kind) { return kSectionNames[static_cast<int>(kind)]; }
+
+const std::vector<std::pair<std::string, Kit>>& NamedKits() {
+  // kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms
+  static const std::vector<std::pair<std::string, Kit>> kits = {
+      {"tin", {155, 45, 160, 50, 185, 200, 50, 250, 0}},       // the first kit: short and plain
+      {"boom", {120, 36, 320, 22, 150, 260, 70, 420, 110}},    // long low kick, dark snare, low toms
+      {"snap", {230, 62, 110, 92, 0, 140, 24, 150, 0}},        // tight click, bright snare, short hats
+      {"hush", {96, 40, 200, 8, 0, 180, 34, 220, 140}},        // soft and muffled, brushed toms
+      {"rattle", {185, 52, 140, 78, 240, 220, 42, 320, 170}},  // bright with a ringing body, high toms
+      {"tape", {140, 34, 260, 36, 205, 240, 62, 480, 92}},     // warm and loose, long open hats
+  };
+  return kits;
+}
 
 int ModuleTempo(const SongText& song) { return (song.tempo * song.speed + 3) / 6; }
 
@@ -296,13 +513,6 @@ bool HasRole(const SongText& song, Role role) {
 bool ParseSongText(const std::string& text, const std::string& file, SongText* song, std::string* error) {
   *song = SongText();
   song->file = file;
-  // Roles without a sound line get these.
-  song->sounds[static_cast<int>(Role::Bass)] = {Wave::Triangle, Shape::Hold, false};
-  song->sounds[static_cast<int>(Role::Arp)] = {Wave::Pulse12, Shape::Short, false};
-  song->sounds[static_cast<int>(Role::Pad)] = {Wave::Pulse50, Shape::Swell, false};
-  song->sounds[static_cast<int>(Role::Drops)] = {Wave::Triangle, Shape::Short, false};
-  song->sounds[static_cast<int>(Role::Drums)] = {Wave::Noise, Shape::Short, false};
-  song->sounds[static_cast<int>(Role::Hats)] = {Wave::Noise, Shape::Short, false};
   Parser p{song, error};
   std::istringstream in(text);
   for (std::string raw; std::getline(in, raw);) {

@@ -15,6 +15,7 @@
 //   echo     3                   rows the echo trails the lead, 1..8 (3 when left out)
 //   channels lead echo bass arp drums hats   4..8 roles, a channel each
 //   sound    lead pulse25 pluck vibrato      role, waveform, envelope, options
+//   kit      boom toms 120       a drum kit by name, and/or its settings
 //   section  verse i VI III VII  a section's chords, one a bar, 4, 8, 12 or 16
 //   play     intro verse chorus  the sections in playing order
 //
@@ -22,21 +23,41 @@
 // (the chord roots), arp (the chord as a tracker arpeggio), pad (long chord
 // tones), harmony (the lead a third lower, in choruses), drops (high notes
 // that bubble up), drums (kick and snare), hats. Waveforms: pulse12, pulse25,
-// pulse50, triangle, saw; drums and hats are always noise. Envelopes: pluck,
-// short, hold, swell, organ. The option "vibrato" shakes every long note.
+// pulse50, triangle, saw; pulse (a pulse of any width), pwm (a pulse whose
+// width sweeps), double (two pulses a few cents apart), fat (two saws a few
+// cents apart); drums and hats are always noise and sound as the kit says.
+// Envelopes: pluck, short, hold, swell, organ, snap. The option "vibrato"
+// shakes every long note. Settings, a word and a number each:
+//
+//   duty 5..50      percent of the cycle the pulse is high (pulse, pwm, double)
+//   sweep 4..256    cycles the pwm width takes to go out and back
+//   detune 5..50    cents between the two voices of double and fat
+//   delay 1..255    ticks the instrument's own vibrato takes to grow (sets vibrato)
+//   bright 0..100   how much of the waveform's edge is kept (100, as made)
+//
+// A setting left out comes from the seed, so no two songs share it by
+// chance; the fixed waveforms pulse12..saw keep their sound as they are.
+//
+// The kit line names one of the kits (tin, boom, snap, hush, rattle, tape)
+// and/or settings: kick 60..400 Hz where the kick starts, kicklow 25..150 Hz
+// where it falls to, kicklength 60..400 ms; snare 0..100 its noise colour
+// (dark to bright), snarebody 0 or 80..400 Hz its tone, snarelength 60..400
+// ms; hat 15..200 and openhat 60..600 ms; toms 0 or 60..400 Hz, the tom at
+// middle C (0: no toms). A song without a kit line gets one from its seed.
 // Sections: intro, verse, chorus, break, outro.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/music/music_theory.h"
 
 enum class Role { Lead, Echo, Bass, Arp, Pad, Harmony, Drops, Drums, Hats };
 constexpr int kRoleCount = 9;
-enum class Wave { Pulse12, Pulse25, Pulse50, Triangle, Saw, Noise };
-enum class Shape { Pluck, Short, Hold, Swell, Organ };
+enum class Wave { Pulse12, Pulse25, Pulse50, Triangle, Saw, Noise, Pulse, Pwm, Double, Fat };
+enum class Shape { Pluck, Short, Hold, Swell, Organ, Snap };
 enum class Groove { Straight, Drive, Halftime };
 enum class SectionKind { Intro, Verse, Chorus, Break, Outro };
 
@@ -44,10 +65,27 @@ const char* RoleName(Role role);
 const char* WaveName(Wave wave);
 const char* SectionName(SectionKind kind);
 
+// A setting that neither the description nor the seed has decided yet; a
+// description that reads has none left.
+constexpr int kUnset = -1;
+constexpr int kDefaultVibratoDelay = 40;  // the plain "vibrato" option's
+
 struct Sound {
   Wave wave = Wave::Pulse25;
   Shape shape = Shape::Pluck;
   bool vibrato = false;
+  int duty = kUnset;    // percent high: pulse, pwm (its narrowest), double
+  int sweep = kUnset;   // pwm: cycles for the width to go out and back
+  int detune = kUnset;  // double, fat: cents between the voices
+  int delay = kUnset;   // ticks the instrument's vibrato takes to full depth
+  int bright = kUnset;  // 0 dull .. 100 the waveform as made
+};
+
+struct Kit {
+  int kick = kUnset, kickLow = kUnset, kickLength = kUnset;      // Hz, Hz, ms
+  int snare = kUnset, snareBody = kUnset, snareLength = kUnset;  // colour 0..100, Hz (0 none), ms
+  int hat = kUnset, openHat = kUnset;                            // ms
+  int toms = kUnset;                                             // Hz at middle C, 0 none
 };
 
 struct Section {
@@ -67,6 +105,7 @@ struct SongText {
   int echoDelay = 3;
   std::vector<Role> channels;     // the roles in channel order
   Sound sounds[kRoleCount];       // by role
+  Kit kit;                        // the drums and hats
   std::vector<Section> sections;  // each kind at most once
   std::vector<int> play;          // indices into sections
   int playLine = 0;
@@ -80,6 +119,9 @@ bool ParseSongText(const std::string& text, const std::string& file, SongText* s
 // and `speed` ticks a row, where the module counts 2.5 / tempo seconds a
 // tick. Always 32..255 for a description that reads.
 int ModuleTempo(const SongText& song);
+
+// The kits a kit line can name, with every setting decided.
+const std::vector<std::pair<std::string, Kit>>& NamedKits();
 
 // The section of the given kind, or null.
 const Section* FindSection(const SongText& song, SectionKind kind);

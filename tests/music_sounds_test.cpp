@@ -1,0 +1,357 @@
+// The synthesised instruments and the disk's palettes: the pwm sample's width
+// moves, the detuned voices beat once a loop, the brightness softens, the
+// kits differ in kick, snare and hats, toms sound in the fills of a kit that
+// has them, and over the disk no instrument serves more than a third of the
+// songs, the hidden song's serve no other, and every module stays small.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "playback/catalogue.h"
+#include "tools/music/chip_sounds.h"
+#include "tools/music/composer.h"
+#include "tools/music/songs.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Sound Tone(Wave wave, int duty, int sweep, int detune, int bright = 100) {
+  Sound s;
+  s.wave = wave;
+  s.shape = Shape::Hold;
+  s.duty = duty;
+  s.sweep = sweep;
+  s.detune = detune;
+  s.delay = 0;
+  s.bright = bright;
+  return s;
+}
+
+// The share of a cycle's frames above zero.
+double HighShare(const std::vector<int16_t>& pcm, size_t cycle) {
+  int high = 0;
+  for (size_t i = cycle * kCycleFrames; i < (cycle + 1) * kCycleFrames; ++i) high += pcm[i] > 0;
+  return static_cast<double>(high) / kCycleFrames;
+}
+
+TEST(MusicSounds, PwmWidthGoesOutToASquareAndBackOverTheLoop) {
+  const struct { int duty, sweep; } cases[] = {{8, 8}, {12, 16}, {20, 32}, {5, 64}, {10, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("duty " + std::to_string(c.duty) + " sweep " + std::to_string(c.sweep));
+    const ChipInstrument in = MakeTone("lead", Tone(Wave::Pwm, c.duty, c.sweep, 0), 128);
+    ASSERT_EQ(in.pcm.size(), static_cast<size_t>(kCycleFrames * c.sweep));
+    EXPECT_TRUE(in.loop);
+    const size_t half = static_cast<size_t>(c.sweep) / 2;
+    const double tolerance = 1.5 / kCycleFrames;  // an edge frame may fall either way
+    EXPECT_NEAR(HighShare(in.pcm, 0), c.duty / 100.0, tolerance);
+    EXPECT_NEAR(HighShare(in.pcm, half), 0.5, tolerance + 0.5 / c.sweep);
+    for (size_t cycle = 1; cycle <= half; ++cycle)
+      EXPECT_GE(HighShare(in.pcm, cycle) + tolerance, HighShare(in.pcm, cycle - 1)) << "cycle " << cycle;
+    EXPECT_NEAR(HighShare(in.pcm, static_cast<size_t>(c.sweep) - 1), HighShare(in.pcm, 1), tolerance)
+        << "the width comes back the way it went";
+  }
+}
+
+// The envelope of |x| over a loop: the root mean square of every cycle.
+std::vector<double> CycleLevels(const std::vector<int16_t>& pcm, int cycle) {
+  std::vector<double> levels;
+  for (size_t at = 0; at + cycle <= pcm.size(); at += cycle) {
+    double sum = 0;
+    for (size_t i = at; i < at + cycle; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
+    levels.push_back(std::sqrt(sum / cycle));
+  }
+  return levels;
+}
+
+TEST(MusicSounds, DetunedVoicesBeatOnceOverTheirLoop) {
+  const struct {
+    Wave wave;
+    int duty, detune;
+    int cycle;          // frames of one cycle
+    double deepestDip;  // the quietest cycle against the loudest, at most
+  } cases[] = {
+      {Wave::Double, 50, 6, kCycleFrames, 0.15},  {Wave::Double, 50, 12, kCycleFrames, 0.15},
+      {Wave::Double, 40, 25, kCycleFrames, 0.6},  {Wave::Fat, 0, 8, kLongCycleFrames, 0.75},
+      {Wave::Fat, 0, 20, kLongCycleFrames, 0.75},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(WaveName(c.wave)) + " detune " + std::to_string(c.detune));
+    const ChipInstrument in = MakeTone("lead", Tone(c.wave, c.duty, 0, c.detune), 128);
+    // One voice gains a whole cycle on the other over the loop: n cycles
+    // where (n + 1) / n is the detune's ratio.
+    const double n = 1 / (std::pow(2.0, c.detune / 1200.0) - 1);
+    EXPECT_NEAR(static_cast<double>(in.pcm.size()) / c.cycle, n + 0.5, 1.0);
+    const std::vector<double> levels = CycleLevels(in.pcm, c.cycle);
+    ASSERT_GT(levels.size(), 20u);
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    EXPECT_LT(*low, c.deepestDip * *high) << "the voices cancel halfway round";
+    const double where = static_cast<double>(low - levels.begin()) / levels.size();
+    EXPECT_NEAR(where, 0.5, 0.1) << "one slow beat: loud at both ends of the loop, quiet in the middle";
+    EXPECT_GT(levels.front(), 0.9 * *high);
+    EXPECT_GT(levels.back(), 0.9 * *high);
+    // Slow: from the start to the dip the level only falls (give or take
+    // the rounding of edges to frames), so no quicker beat rides on it.
+    const size_t dip = static_cast<size_t>(low - levels.begin());
+    for (size_t i = 1; i <= dip; ++i) EXPECT_LE(levels[i], levels[i - 1] + 0.03 * *high) << "cycle " << i;
+  }
+}
+
+// The power of the steps from frame to frame round the loop against the
+// power of the frames: the share of the highs, the edge left.
+double Roughness(const std::vector<int16_t>& pcm) {
+  double steps = 0, power = 0;
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    const double d = pcm[i] - pcm[(i + 1) % pcm.size()];
+    steps += d * d;
+    power += static_cast<double>(pcm[i]) * pcm[i];
+  }
+  return steps / power;
+}
+
+TEST(MusicSounds, BrightnessSoftensEveryWaveformAndKeepsItsPeak) {
+  const struct {
+    Wave wave;
+    int duty, sweep, detune;
+  } cases[] = {{Wave::Pulse25, 0, 0, 0}, {Wave::Triangle, 0, 0, 0}, {Wave::Saw, 0, 0, 0},
+               {Wave::Pulse, 30, 0, 0},  {Wave::Pwm, 10, 8, 0},     {Wave::Double, 40, 0, 15},
+               {Wave::Fat, 0, 0, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WaveName(c.wave));
+    double before = 0, asMade = 0, peakAsMade = 0;
+    for (int bright : {100, 70, 40, 10}) {
+      const ChipInstrument in = MakeTone("t", Tone(c.wave, c.duty, c.sweep, c.detune, bright), 128);
+      int peak = 0;
+      for (int16_t v : in.pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
+      if (bright == 100) peakAsMade = peak;
+      EXPECT_NEAR(peak, peakAsMade, 1.0) << "bright " << bright;
+      const double rough = Roughness(in.pcm);
+      if (bright < 100) {
+        EXPECT_LT(rough, before) << "bright " << bright;
+      } else {
+        asMade = rough;
+      }
+      before = rough;
+    }
+    EXPECT_LT(before, 0.9 * asMade) << "the dullest keeps well under the highs of the waveform as made";
+  }
+}
+
+TEST(MusicSounds, FixedWaveformsAndTheVibratoDelayKeepTheirMeaning) {
+  // pulse25 is still a quarter cycle at the capped top and the rest below.
+  const ChipInstrument pulse = MakeTone("lead", Tone(Wave::Pulse25, 0, 0, 0), 128);
+  std::vector<int16_t> quarter(kCycleFrames, -40);
+  std::fill(quarter.begin(), quarter.begin() + kCycleFrames / 4, 120);
+  EXPECT_EQ(pulse.pcm, quarter);
+  // A free pulse of 25 percent is the same cycle.
+  EXPECT_EQ(MakeTone("lead", Tone(Wave::Pulse, 25, 0, 0), 128).pcm, quarter);
+  EXPECT_EQ(pulse.vibratoDepth, 0);
+
+  Sound shaking = Tone(Wave::Pulse50, 0, 0, 0);
+  shaking.vibrato = true;
+  shaking.delay = 72;
+  const ChipInstrument late = MakeTone("lead", shaking, 128);
+  EXPECT_GT(late.vibratoDepth, 0);
+  EXPECT_EQ(late.vibratoSweep, 72);
+}
+
+// The frequency of a drum from the first half cycle that starts after
+// `from` seconds: the time between two zero crossings.
+double HalfCycleHz(const std::vector<int16_t>& pcm, double from) {
+  double crossings[2] = {};
+  int found = 0;
+  for (size_t i = static_cast<size_t>(from * kDrumRate) + 1; i < pcm.size() && found < 2; ++i)
+    if ((pcm[i - 1] < 0) != (pcm[i] < 0)) {
+      const double a = pcm[i - 1], b = pcm[i];
+      crossings[found++] = i - 1 + a / (a - b);
+    }
+  return found < 2 ? 0 : kDrumRate / (2 * (crossings[1] - crossings[0]));
+}
+
+// The frequency of a drum over [from, to) seconds, from its zero crossings.
+double CrossingHz(const std::vector<int16_t>& pcm, double from, double to) {
+  const size_t a = static_cast<size_t>(from * kDrumRate), b = std::min(pcm.size(), size_t(to * kDrumRate));
+  int crossings = 0;
+  for (size_t i = a + 1; i < b; ++i) crossings += (pcm[i - 1] < 0) != (pcm[i] < 0);
+  return crossings / 2.0 / (static_cast<double>(b - a) / kDrumRate);
+}
+
+// The spectrum's centre of mass in Hz over the first 2048 frames.
+double Centroid(const std::vector<int16_t>& pcm) {
+  const size_t n = std::min<size_t>(2048, pcm.size());
+  double weighted = 0, total = 0;
+  for (size_t k = 1; k < n / 2; ++k) {
+    std::complex<double> sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += static_cast<double>(pcm[i]) * std::polar(1.0, -2 * kPi * k * i / n);
+    weighted += std::abs(sum) * k * kDrumRate / n;
+    total += std::abs(sum);
+  }
+  return weighted / total;
+}
+
+// Where in time the sample's energy sits, in seconds.
+double EnergyCentre(const std::vector<int16_t>& pcm) {
+  double weighted = 0, total = 0;
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    weighted += static_cast<double>(pcm[i]) * pcm[i] * i;
+    total += static_cast<double>(pcm[i]) * pcm[i];
+  }
+  return weighted / total / kDrumRate;
+}
+
+const Kit& Named(const std::string& name) {
+  for (const auto& k : NamedKits())
+    if (k.first == name) return k.second;
+  static const Kit none;
+  return none;
+}
+
+TEST(MusicSounds, KitsDifferInKickSnareAndHats) {
+  const std::vector<std::pair<std::string, Kit>>& kits = NamedKits();
+  ASSERT_GE(kits.size(), 5u);
+  std::set<std::vector<int16_t>> kicks, snares, hats;
+  for (const auto& [name, kit] : kits) {
+    SCOPED_TRACE(name);
+    const std::vector<int16_t> kick = MakeDrum(Drum::Kick, kit, 128).pcm;
+    EXPECT_EQ(kick.size(), static_cast<size_t>(kDrumRate * kit.kickLength / 1000));
+    // The kick starts near its pitch (once its click has died) and falls to
+    // kicklow, sooner for a shorter kick.
+    const double early = HalfCycleHz(kick, 0.004), late = HalfCycleHz(kick, kit.kickLength * 0.4e-3);
+    EXPECT_GT(early, 0.6 * kit.kick);
+    EXPECT_LT(early, kit.kick);
+    EXPECT_LT(late, 0.8 * early);
+    EXPECT_NEAR(late, 1.1 * kit.kickLow, 0.25 * kit.kickLow);
+    const std::vector<int16_t> closed = MakeDrum(Drum::ClosedHat, kit, 128).pcm;
+    const std::vector<int16_t> open = MakeDrum(Drum::OpenHat, kit, 128).pcm;
+    EXPECT_EQ(closed.size(), static_cast<size_t>(kDrumRate * kit.hat / 1000.0));
+    EXPECT_LT(EnergyCentre(closed), EnergyCentre(open));
+    kicks.insert(kick);
+    snares.insert(MakeDrum(Drum::Snare, kit, 128).pcm);
+    hats.insert(closed);
+  }
+  EXPECT_EQ(kicks.size(), kits.size());
+  EXPECT_EQ(snares.size(), kits.size());
+  EXPECT_EQ(hats.size(), kits.size());
+  // The dark and the bright kit's snares, and hats that ring longer.
+  EXPECT_LT(Centroid(MakeDrum(Drum::Snare, Named("hush"), 128).pcm),
+            0.6 * Centroid(MakeDrum(Drum::Snare, Named("snap"), 128).pcm));
+  EXPECT_LT(EnergyCentre(MakeDrum(Drum::OpenHat, Named("snap"), 128).pcm),
+            EnergyCentre(MakeDrum(Drum::OpenHat, Named("tape"), 128).pcm));
+}
+
+TEST(MusicSounds, SnareColourAndBodyMoveItsSpectrum) {
+  Kit kit = Named("tin");
+  kit.snareBody = 0;
+  double before = 0;
+  for (int colour : {0, 25, 50, 75, 100}) {
+    kit.snare = colour;
+    const double centroid = Centroid(MakeDrum(Drum::Snare, kit, 128).pcm);
+    EXPECT_GT(centroid, before + 200) << "colour " << colour;
+    before = centroid;
+  }
+  kit.snare = 50;
+  const double noiseOnly = Centroid(MakeDrum(Drum::Snare, kit, 128).pcm);
+  kit.snareBody = 160;
+  EXPECT_LT(Centroid(MakeDrum(Drum::Snare, kit, 128).pcm), noiseOnly) << "a tonal body pulls it down";
+}
+
+TEST(MusicSounds, TomsSettleOnTheKitsPitch) {
+  for (int hz : {75, 110, 170, 300}) {
+    Kit kit = Named("boom");
+    kit.toms = hz;
+    const std::vector<int16_t> tom = MakeDrum(Drum::Tom, kit, 128).pcm;
+    EXPECT_NEAR(CrossingHz(tom, 0.15, 0.3), hz, 0.06 * hz) << hz;
+    EXPECT_GT(CrossingHz(tom, 0, 0.02), 1.15 * hz) << hz << ": the stick starts it higher";
+  }
+}
+
+// The first song of the disk with its kit line replaced.
+std::string FirstSongWithKit(const std::string& kit) {
+  std::ifstream in(std::string(VARTOK_SONGS) + "/fl_1.song");
+  std::string text, line;
+  while (std::getline(in, line)) text += (line.rfind("kit", 0) == 0 ? kit : line) + "\n";
+  return text;
+}
+
+// The notes the tom plays over the song, by pattern.
+std::vector<std::set<int>> TomNotes(const ComposedSong& song, int* tomInstrument) {
+  *tomInstrument = 0;
+  for (size_t i = 0; i < song.score.instruments.size(); ++i)
+    if (song.score.instruments[i].name == "tom") *tomInstrument = static_cast<int>(i) + 1;
+  std::vector<std::set<int>> notes;
+  for (const ScorePattern& p : song.score.patterns) {
+    notes.emplace_back();
+    for (const ScoreCell& c : p.cells)
+      if (*tomInstrument && c.instrument == *tomInstrument) notes.back().insert(c.note);
+  }
+  return notes;
+}
+
+TEST(MusicSounds, FillsStrikeTheTomsOfAKitThatHasThem) {
+  ComposedSong with, without;
+  std::string error;
+  ASSERT_TRUE(ComposeSongText(FirstSongWithKit("kit boom"), "toms.song", &with, &error)) << error;
+  ASSERT_TRUE(ComposeSongText(FirstSongWithKit("kit tin"), "plain.song", &without, &error)) << error;
+  int tom = 0;
+  const std::vector<std::set<int>> notes = TomNotes(with, &tom);
+  ASSERT_NE(tom, 0) << "boom has toms";
+  int fills = 0;
+  for (size_t p = 0; p < notes.size(); ++p) {
+    // "chorus 2b": the section, its pattern and the variant. The last
+    // pattern of an intro, a chorus or a verse played again ends on a fill
+    // that rolls down three toms; every other pattern plays none.
+    const std::string& name = with.patternNames[p];
+    const std::string kind = name.substr(0, name.find(' '));
+    const char part = name[kind.size() + 1], variant = name[kind.size() + 2];
+    int parts = 0;
+    for (const Section& s : with.text.sections)
+      if (kind == SectionName(s.kind)) parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
+    const bool fill =
+        part - '0' == parts && (kind == "intro" || kind == "chorus" || (kind == "verse" && variant == 'b'));
+    EXPECT_EQ(notes[p].size(), fill ? 3u : 0u) << name;
+    fills += fill;
+  }
+  EXPECT_GE(fills, 3);
+  TomNotes(without, &tom);
+  EXPECT_EQ(tom, 0) << "tin has none";
+}
+
+// What makes an instrument sound as it does: its sample and its envelope.
+std::string Identity(const ChipInstrument& in) {
+  std::string id(in.pcm.begin(), in.pcm.end());
+  for (const EnvelopePoint& p : in.envelope)
+    id += "/" + std::to_string(p.tick) + ":" + std::to_string(p.value);
+  return id + "/" + std::to_string(in.sustain);
+}
+
+TEST(DiskSounds, NoInstrumentServesMoreThanAThirdOfTheSongs) {
+  std::vector<ComposedSong> rows;
+  std::string error;
+  ASSERT_TRUE(LoadDiskSongs(VARTOK_SONGS, &rows, &error)) << error;
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kTrackCount));
+  std::map<std::string, std::set<size_t>> songsOf;
+  std::map<std::string, std::string> nameOf;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_LT(rows[r].module.size(), 200000u) << rows[r].text.entry;
+    for (const ChipInstrument& in : rows[r].score.instruments) {
+      songsOf[Identity(in)].insert(r);
+      nameOf[Identity(in)] = in.name;
+    }
+  }
+  const size_t hidden = kHiddenRow;
+  for (const auto& [id, songs] : songsOf) {
+    EXPECT_LE(songs.size(), rows.size() / 3) << "a " << nameOf[id] << " serves " << songs.size() << " songs";
+    if (songs.count(hidden)) {
+      EXPECT_EQ(songs.size(), 1u) << "the hidden song's " << nameOf[id] << " is heard elsewhere too";
+    }
+  }
+}
+
+}  // namespace
