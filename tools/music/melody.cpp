@@ -23,6 +23,7 @@ constexpr int kLeadBelow = 9, kLeadAbove = 10;
 // percent of its notes on the chord.
 constexpr int kLongRows = 12;
 constexpr int kChordShare = 55;
+constexpr int kAnswerLift = 3;  // semitones an answering phrase sits higher
 
 // Rhythms in rows (a beat is four); a negative length is a rest. A hook's
 // bar has a short note or two early on, so that its rhythm is its own; a
@@ -82,7 +83,7 @@ int LeadHome(const Key& key) { return NearestWithClass(key.tonic, kLeadCentre); 
 // a section's answering phrases.
 int LeadHomeFor(const Context& c) {
   const bool high = c.Kind() == SectionKind::Chorus || c.Kind() == SectionKind::Outro;
-  return LeadHome(c.t.key) + (high ? 4 : 0) + (c.plan.part % 2 ? 3 : 0);
+  return LeadHome(c.t.key) + (high ? 4 : 0) + (c.plan.part % 2 ? kAnswerLift : 0);
 }
 
 int Pick(Rng& rng, const std::vector<std::vector<int>>& table) {
@@ -217,20 +218,27 @@ void PlaceMotif(const Motif& m, const std::vector<BarScale>& bars, int rowsPerBa
 
 // Where the phrase comes home: the tonic on a full cadence (the chord's root
 // when the tonic is not in it), else a chord tone off the tonic, the second,
-// fifth or seventh degree where the chord has one.
-int CadenceTone(const Context& c, const BarScale& bs, bool full, int near) {
+// fifth or seventh degree where the chord has one; under `below` when it can
+// be, so that the phrase falls to it.
+int CadenceTone(const Context& c, const BarScale& bs, bool full, int near, int below) {
   const Chord& chord = c.ChordAt(kBarsPerPattern - 1);
+  // A little under the range too, for a phrase up high that ends on a chord
+  // with only one of the tones it wants.
+  const std::vector<int> chordTones = PitchesIn(ChordClasses(chord), bs.pitches.front() - 5, bs.pitches.back());
   std::vector<int> tones;
-  for (int p : bs.chord) {
+  for (int p : chordTones) {
     const int degree = ScaleDegree(c.t.key, p);
     if (full ? (IsChordTone(chord, c.t.key.tonic) ? degree == 0 : Wrap(p) == chord.root)
              : degree == 1 || degree == 4 || degree == 6)
       tones.push_back(p);
   }
   if (tones.empty())
-    for (int p : bs.chord)
+    for (int p : chordTones)
       if (Wrap(p) != c.t.key.tonic) tones.push_back(p);
-  return NearestOf(tones, near);
+  std::vector<int> under;
+  for (int p : tones)
+    if (p < below) under.push_back(p);
+  return under.empty() ? *std::min_element(tones.begin(), tones.end()) : NearestOf(under, near);
 }
 
 // The phrase's last bar: a lead-in in the rhythm of the cell's head that
@@ -241,8 +249,9 @@ void PlaceCadence(Context& c, const Motif& head, const std::vector<BarScale>& ba
   const int bar = kBarsPerPattern - 1, barRow = bar * c.rowsPerBar;
   const BarScale& bs = bars[bar];
   const int last = LastPitch(*notes, NearestOf(bs.chord, LeadHomeFor(c)));
-  const int final = CadenceTone(c, bs, full, last - 2);
+  const int top = TopPitch(*notes, last);
   if (c.Closing(bar)) {
+    const int final = CadenceTone(c, bs, full, last - 2, top);
     Note end{barRow, c.rowsPerBar, final};
     end.fade = true;
     notes->push_back(end);
@@ -250,6 +259,7 @@ void PlaceCadence(Context& c, const Motif& head, const std::vector<BarScale>& ba
   }
   const bool downbeat = c.t.meter == 3 || (full && (c.band.seed >> 3 & 1));
   if (downbeat) {
+    const int final = CadenceTone(c, bs, full, last - 2, top);
     const int held = c.rowsPerBar - kRowsPerBeat;
     notes->push_back({barRow, held, final});
     notes->push_back({barRow + held, kRowsPerBeat, kNoNote});
@@ -266,11 +276,13 @@ void PlaceCadence(Context& c, const Motif& head, const std::vector<BarScale>& ba
   if (lengths.empty() || lengths.back() < 0) lengths.push_back(0);
   lengths.back() += half - used;
   const int steps = NoteCount(lengths);
-  const int at = NearestIndex(bs.pitches, final);
-  const int n = static_cast<int>(bs.pitches.size());
+  const int final = CadenceTone(c, bs, full, last - 2, top - 2 * steps);
+  const std::vector<int> scale =
+      PitchesIn(MelodyClasses(c.t.key, c.ChordAt(bar)), final, std::max(final, bs.pitches.back()));
+  const int n = static_cast<int>(scale.size());
   int row = barRow, k = 0;
   for (int length : lengths) {
-    const int pitch = length < 0 ? kNoNote : bs.pitches[Reflect(at + steps - k++, n)];
+    const int pitch = length < 0 ? kNoNote : scale[Reflect(steps - k++, n)];
     notes->push_back({row, std::abs(length), pitch});
     row += std::abs(length);
   }
@@ -342,6 +354,7 @@ void Decorate(const Context& c, std::vector<Note>* notes) {
       const int was = note.pitch, next = line[k + 1]->pitch;
       for (int p : PitchesIn(MelodyClasses(c.t.key, chord), was - 2, was + 2)) {
         if (IsChordTone(chord, p) || std::abs(next - p) < 1 || std::abs(next - p) > 2) continue;
+        if (p > was && note.row >= (kBarsPerPattern - 1) * c.rowsPerBar) continue;  // the cadence falls
         note.pitch = p;
         if (SingableAt(c, line, k - 2) && SingableAt(c, line, k - 1) && SingableAt(c, line, k)) break;
         note.pitch = was;
@@ -380,12 +393,19 @@ std::vector<Note> PhraseLine(Context& c) {
     notes.push_back({0, c.rowsPerBar, kNoNote});
     bar = 1;
   }
-  const int first = NearestOf(bars[bar].chord, home);
-  PlaceMotif(a, bars, c.rowsPerBar, bar, first, 0, &notes);
+  // A two-bar hook has no room to be developed within the phrase: the
+  // answering phrase moves it on and turns its last note round.
+  const bool turned = !verse && a.bars == 2 && c.plan.part % 2 == 1;
+  const int rise = c.band.sequenceRise;
+  int first = NearestOf(bars[bar].chord, home);
+  if (turned) {  // away from where the phrase before stated it
+    const int before = NearestOf(bars[bar].chord, home - kAnswerLift);
+    first = ChordToneToward(bars[bar].chord, before + rise, rise, before);
+  }
+  PlaceMotif(turned ? ChangedEnding(a) : a, bars, c.rowsPerBar, bar, first, 0, &notes);
   bar += a.bars;
   if (bar < kBarsPerPattern - 1) {
     Motif again = FirstBar(a, c.rowsPerBar);
-    const int rise = c.band.sequenceRise;
     int anchor = ChordToneToward(bars[bar].chord, first + rise, rise, first), shift = 0;
     switch (DevelopmentFor(c)) {
       case Development::Sequence: break;
@@ -565,8 +585,10 @@ bool EndsOnFullCadence(SectionKind kind, int part, bool lastPart) {
 }
 
 std::vector<Note> LeadLine(Context& c) {
-  if (c.Kind() == SectionKind::Break) return LongTones(c);
-  return PhraseLine(c);
+  if (c.Kind() != SectionKind::Break) return PhraseLine(c);
+  std::vector<Note> tones = LongTones(c);
+  Smooth(c, &tones);
+  return tones;
 }
 
 void WriteLead(Context& c, int channel, const std::vector<Note>& lead) {
