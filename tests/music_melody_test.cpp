@@ -18,22 +18,22 @@
 
 namespace {
 
-const std::string kBase =
-    "format   xm\n"
-    "entry    te_1.xm\n"
-    "title    test song\n"
-    "author   tester\n"
-    "key      a minor\n"
-    "tempo    120\n"
-    "speed    6\n"
-    "seed     1\n"
-    "channels lead echo bass arp pad harmony drums hats\n"
-    "section  intro  i VI III VII\n"
-    "section  verse  i VI III VII i VI iv V\n"
-    "section  chorus VI VII i i VI VII V V\n"
-    "section  break  iv iv i i\n"
-    "section  outro  i VI VII i\n"
-    "play     intro verse chorus verse chorus break chorus outro\n";
+const std::string kBase = R"(title    melody test
+author   tester
+format   xm
+entry    mt_1.xm
+seed     1
+key      a minor
+tempo    120
+speed    6
+channels lead echo bass arp pad harmony drums hats
+section  intro  i VI III VII
+section  verse  i VI III VII i VI iv V
+section  chorus VI VII i i VI VII V V
+section  break  iv iv i i
+section  outro  i VI VII i
+play     intro verse chorus verse chorus break chorus outro
+)";
 
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
   const size_t at = s.find(from);
