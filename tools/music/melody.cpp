@@ -24,6 +24,7 @@ constexpr int kLeadBelow = 9, kLeadAbove = 10;
 constexpr int kLongRows = 12;
 constexpr int kChordShare = 55;
 constexpr int kAnswerLift = 3;  // semitones an answering phrase sits higher
+constexpr int kHighest = 7;     // the answer starts at most this far over home
 
 // Rhythms in rows (a beat is four); a negative length is a rest. A hook's
 // bar has a short note or two early on, so that its rhythm is its own; a
@@ -396,7 +397,10 @@ std::vector<Note> PhraseLine(Context& c) {
   // A two-bar hook has no room to be developed within the phrase: the
   // answering phrase moves it on and turns its last note round.
   const bool turned = !verse && a.bars == 2 && c.plan.part % 2 == 1;
-  const int rise = c.band.sequenceRise;
+  // The third and fourth phrases of a long section, often on the same chords
+  // as the first two, move the other way and turn the answer round.
+  const bool later = c.plan.part >= 2;
+  const int rise = later ? -c.band.sequenceRise : c.band.sequenceRise;
   int first = NearestOf(bars[bar].chord, home);
   if (turned) {  // away from where the phrase before stated it
     const int before = NearestOf(bars[bar].chord, home - kAnswerLift);
@@ -424,11 +428,11 @@ std::vector<Note> PhraseLine(Context& c) {
   if (bar < kBarsPerPattern - 1) {
     // The second time round the answer's rhythm runs backwards.
     Motif answer = b;
-    if (c.plan.variant) std::reverse(answer.lengths.begin(), answer.lengths.end());
-    const int top = NearestOf(bars[bar].chord, TopPitch(notes, first) + 2);
+    if (c.plan.variant != later) std::reverse(answer.lengths.begin(), answer.lengths.end());
+    const int top = NearestOf(bars[bar].chord, std::min(TopPitch(notes, first) + 2, home + kHighest));
     PlaceMotif(answer, bars, c.rowsPerBar, bar, top, 0, &notes);
   }
-  PlaceCadence(c, c.plan.variant ? b : a, bars, EndsOnFullCadence(c.Kind(), c.plan.part, c.plan.lastPart), &notes);
+  PlaceCadence(c, c.plan.variant != later ? b : a, bars, EndsOnFullCadence(c.Kind(), c.plan.part, c.plan.lastPart), &notes);
   Smooth(c, &notes);
   Decorate(c, &notes);
   // Now and then a step glides into the next note instead of striking it.
