@@ -48,8 +48,8 @@ const std::vector<std::string> kStyles = {
     Replace(Replace(Replace(kBase, "key", "key      f# major"), "section  chorus",
                     "section  chorus IV V7 vi Isus IVmaj7 V iii I"),
             "tempo", "tempo 132\ngroove drive"),
-    Replace(Replace(Replace(kBase, "key", "key      eb minor"), "tempo", "tempo 80\nmeter 3"), "section  verse",
-            "section  verse  i iv VII III VI iio V7 i"),
+    Replace(Replace(Replace(kBase, "key", "key      eb minor"), "tempo", "tempo 80\nmeter 3"),
+            "section  verse", "section  verse  i iv VII III VI iio V7 i"),
 };
 
 // One note of the lead: where it starts in its pattern and how long it sounds.
@@ -93,10 +93,12 @@ std::vector<Phrase> Phrases(const ComposedSong& song) {
     for (int row = 0; row < p.rows; ++row) {
       const int note = p.at(row, lead).note;
       if (note == kNoNote) continue;
-      if (!ph.notes.empty() && ph.notes.back().length == 0) ph.notes.back().length = row - ph.notes.back().row;
+      if (!ph.notes.empty() && ph.notes.back().length == 0)
+        ph.notes.back().length = row - ph.notes.back().row;
       if (note >= 0) ph.notes.push_back({row, 0, note});
     }
-    if (!ph.notes.empty() && ph.notes.back().length == 0) ph.notes.back().length = p.rows - ph.notes.back().row;
+    if (!ph.notes.empty() && ph.notes.back().length == 0)
+      ph.notes.back().length = p.rows - ph.notes.back().row;
     phrases.push_back(ph);
   }
   return phrases;
@@ -161,7 +163,8 @@ TEST(Melody, TheHookRecursInEveryChorusAndIsDeveloped) {
         }
         EXPECT_GE(found, 1) << "seed " << seed << ": a chorus without the hook";
       }
-      EXPECT_GE(renderings.size(), 2u) << KeyName(c.song.text.key) << " seed " << seed << ": the hook is only ever repeated";
+      EXPECT_GE(renderings.size(), 2u)
+          << KeyName(c.song.text.key) << " seed " << seed << ": the hook is only ever repeated";
       const int rowsPerBar = c.song.score.rowsPerBar;
       int hookFirstBar = 0, row = 0;
       for (int length : c.band.hook.lengths) {
@@ -205,8 +208,9 @@ TEST(Melody, PhrasesClimbAndAnswerEachOtherWithCadences) {
         } else {
           EXPECT_NE(last.pitch % 12, tonic) << "a half cadence on the tonic";
         }
-        const auto top = std::max_element(ph.notes.begin(), ph.notes.end(),
-                                          [](const LeadNote& a, const LeadNote& b) { return a.pitch < b.pitch; });
+        const auto top =
+            std::max_element(ph.notes.begin(), ph.notes.end(),
+                             [](const LeadNote& a, const LeadNote& b) { return a.pitch < b.pitch; });
         ++phrases;
         peakLate += top->row / rowsPerBar == kBarsPerPattern - 1;
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tools/music/motifs.h"
 #include "tools/music/music_theory.h"
 
 namespace {
@@ -25,23 +26,6 @@ constexpr int kLongRows = 12;
 constexpr int kChordShare = 55;
 constexpr int kAnswerLift = 3;  // semitones an answering phrase sits higher
 constexpr int kHighest = 7;     // the answer starts at most this far over home
-
-// Rhythms in rows (a beat is four); a negative length is a rest. A hook's
-// bar has a short note or two early on, so that its rhythm is its own; a
-// two-bar hook goes on with one of the tails; the verse's second cell and
-// the chorus's answer flow more evenly.
-const std::vector<std::vector<int>> kHooks4 = {
-    {3, 3, 2, 4, 4}, {2, 2, 4, 2, 6}, {4, 2, 2, 6, 2}, {6, 2, 4, 4},    {2, 4, 2, 4, 4},
-    {3, 3, 4, 2, 4}, {6, 2, 2, 2, 4}, {2, 2, 2, 2, 8}, {-2, 2, 4, 2, 6}, {3, 3, 3, 3, 4}};
-const std::vector<std::vector<int>> kHooks3 = {{6, 2, 4}, {3, 3, 2, 4}, {2, 2, 4, 4},
-                                               {2, 4, 2, 4}, {3, 3, 6}, {-2, 2, 4, 4}};
-const std::vector<std::vector<int>> kTails4 = {{4, 4, 8}, {6, 2, 8}, {2, 2, 4, 8}, {4, 12}};
-const std::vector<std::vector<int>> kTails3 = {{4, 8}, {6, 6}, {2, 2, 8}};
-const std::vector<std::vector<int>> kFlowing4 = {{4, 2, 2, 4, 4}, {2, 2, 2, 2, 4, 4}, {4, 4, 2, 2, 4},
-                                                 {2, 2, 4, 4, 4}, {4, 2, 2, 2, 2, 4}, {8, 4, 4},
-                                                 {4, 4, 8},       {6, 2, 8}};
-const std::vector<std::vector<int>> kFlowing3 = {{4, 2, 2, 4}, {2, 2, 4, 4}, {2, 2, 2, 2, 4},
-                                                 {4, 4, 2, 2}, {8, 4},       {4, 4, 4}};
 
 // The pitches of one bar: those a melody may use, the chord's and its roots.
 struct BarScale {
@@ -87,93 +71,6 @@ int LeadHomeFor(const Context& c) {
   return LeadHome(c.t.key) + (high ? 4 : 0) + (c.plan.part % 2 ? kAnswerLift : 0);
 }
 
-int Pick(Rng& rng, const std::vector<std::vector<int>>& table) {
-  return rng.below(static_cast<int>(table.size()));
-}
-
-int NoteCount(const std::vector<int>& lengths) {
-  return static_cast<int>(std::count_if(lengths.begin(), lengths.end(), [](int l) { return l > 0; }));
-}
-
-// Climbs by step to a peak, the last step there perhaps a leap, and falls
-// back by steps and thirds; the peak has a note after it to step back.
-std::vector<int> HookContour(Rng& rng, int notes, int peakBefore) {
-  std::vector<int> c(static_cast<size_t>(notes), 0);
-  if (notes < 2) return c;
-  const int peak = 1 + rng.below(std::max(1, std::min(peakBefore, notes - 1) - 1));
-  const int height = std::max(peak, 2 + rng.below(3));
-  const bool dip = peak >= 3 && rng.chance(40);  // a neighbour below first
-  for (int j = 1; j < peak; ++j) c[j] = dip ? j - 2 : j;
-  c[peak] = height;
-  for (int j = peak + 1; j < notes; ++j) c[j] = c[j - 1] + (c[j - 1] <= -2 ? 1 : rng.chance(25) ? -2 : -1);
-  return c;
-}
-
-// Leans on the note a step above where it starts (an appoggiatura when it
-// falls on the beat) and falls from there by steps, turning back up after a
-// fifth.
-std::vector<int> FallingContour(int notes) {
-  std::vector<int> c(static_cast<size_t>(notes), 1);
-  for (int j = 1; j < notes; ++j) c[j] = c[j - 1] + (c[j - 1] <= -3 ? 1 : -1);
-  return c;
-}
-
-// The hook's first bar with every short note merged into the one after it,
-// moving the way the hook moves but only ever by step: the verse's calmer
-// cousin of the hook.
-Motif Calmer(const Motif& hook, int rowsPerBar) {
-  Motif m;
-  int row = 0, degree = 0;
-  size_t k = 0;
-  for (size_t i = 0; i < hook.lengths.size() && row < rowsPerBar; ++i) {
-    int length = hook.lengths[i];
-    if (length < 0) {
-      m.lengths.push_back(length);
-      row -= length;
-      continue;
-    }
-    if (k > 0) degree += (hook.contour[k] > hook.contour[k - 1]) - (hook.contour[k] < hook.contour[k - 1]);
-    ++k;
-    while (length < kRowsPerBeat && i + 1 < hook.lengths.size() && hook.lengths[i + 1] > 0 &&
-           row + length < rowsPerBar) {
-      length += hook.lengths[++i];
-      ++k;
-    }
-    m.lengths.push_back(length);
-    m.contour.push_back(degree);
-    row += length;
-  }
-  return m;
-}
-
-Motif FirstBar(const Motif& m, int rowsPerBar) {
-  Motif first;
-  int row = 0;
-  size_t k = 0;
-  for (int length : m.lengths) {
-    if (row >= rowsPerBar) break;
-    first.lengths.push_back(length);
-    if (length > 0) first.contour.push_back(m.contour[k++]);
-    row += std::abs(length);
-  }
-  return first;
-}
-
-// The same cell with its last note turned the other way: up where it fell.
-Motif ChangedEnding(Motif m) {
-  const size_t n = m.contour.size();
-  if (n >= 2) {
-    const int fall = m.contour[n - 1] - m.contour[n - 2];
-    m.contour[n - 1] = m.contour[n - 2] + (fall <= 0 ? 1 : -1);
-  }
-  return m;
-}
-
-Motif Inverted(Motif m) {
-  for (int& d : m.contour) d = -d;
-  return m;
-}
-
 int LastPitch(const std::vector<Note>& notes, int otherwise) {
   for (auto it = notes.rbegin(); it != notes.rend(); ++it)
     if (it->pitch != kNoNote) return it->pitch;
@@ -211,7 +108,8 @@ void PlaceMotif(const Motif& m, const std::vector<BarScale>& bars, int rowsPerBa
     } else {
       const BarScale& bs = bars[row / rowsPerBar];
       const int n = static_cast<int>(bs.pitches.size());
-      notes->push_back({row, rows, bs.pitches[Reflect(NearestIndex(bs.pitches, anchor) + m.contour[k++], n)]});
+      notes->push_back(
+          {row, rows, bs.pitches[Reflect(NearestIndex(bs.pitches, anchor) + m.contour[k++], n)]});
     }
     row += rows;
   }
@@ -225,7 +123,8 @@ int CadenceTone(const Context& c, const BarScale& bs, bool full, int near, int b
   const Chord& chord = c.ChordAt(kBarsPerPattern - 1);
   // A little under the range too, for a phrase up high that ends on a chord
   // with only one of the tones it wants.
-  const std::vector<int> chordTones = PitchesIn(ChordClasses(chord), bs.pitches.front() - 5, bs.pitches.back());
+  const std::vector<int> chordTones =
+      PitchesIn(ChordClasses(chord), bs.pitches.front() - 5, bs.pitches.back());
   std::vector<int> tones;
   for (int p : chordTones) {
     const int degree = ScaleDegree(c.t.key, p);
@@ -329,10 +228,11 @@ void Smooth(const Context& c, std::vector<Note>* notes) {
     if (SingableAt(c, line, k)) continue;
     const int next = line[k + 1]->pitch, wanted = n.pitch;
     int best = kNoNote;
-    for (int p : PitchesIn(MelodyClasses(c.t.key, c.ChordAt(n.row / c.rowsPerBar)), std::min(wanted, next) - 7,
-                           std::max(wanted, next) + 7)) {
+    for (int p : PitchesIn(MelodyClasses(c.t.key, c.ChordAt(n.row / c.rowsPerBar)),
+                           std::min(wanted, next) - 7, std::max(wanted, next) + 7)) {
       n.pitch = p;
-      if (SingableAt(c, line, k) && (best == kNoNote || std::abs(p - wanted) < std::abs(best - wanted))) best = p;
+      if (SingableAt(c, line, k) && (best == kNoNote || std::abs(p - wanted) < std::abs(best - wanted)))
+        best = p;
     }
     n.pitch = best;
   }
@@ -432,7 +332,8 @@ std::vector<Note> PhraseLine(Context& c) {
     const int top = NearestOf(bars[bar].chord, std::min(TopPitch(notes, first) + 2, home + kHighest));
     PlaceMotif(answer, bars, c.rowsPerBar, bar, top, 0, &notes);
   }
-  PlaceCadence(c, c.plan.variant != later ? b : a, bars, EndsOnFullCadence(c.Kind(), c.plan.part, c.plan.lastPart), &notes);
+  PlaceCadence(c, c.plan.variant != later ? b : a, bars,
+               EndsOnFullCadence(c.Kind(), c.plan.part, c.plan.lastPart), &notes);
   Smooth(c, &notes);
   Decorate(c, &notes);
   // Now and then a step glides into the next note instead of striking it.
@@ -559,31 +460,6 @@ std::vector<Note> Harmony(Context& c, const std::vector<Note>& lead) {
 
 }  // namespace
 
-void MakeMotifs(const SongText& t, Band* band) {
-  Rng rng(t.seed ^ 0x4D656C6Fu);
-  const bool three = t.meter == 3;
-  const int rowsPerBar = kRowsPerBeat * t.meter;
-  const std::vector<std::vector<int>>& hooks = three ? kHooks3 : kHooks4;
-  const std::vector<std::vector<int>>& tails = three ? kTails3 : kTails4;
-  const std::vector<std::vector<int>>& flowing = three ? kFlowing3 : kFlowing4;
-  Motif& hook = band->hook;
-  hook.lengths = hooks[Pick(rng, hooks)];
-  const int firstBar = NoteCount(hook.lengths);
-  hook.bars = rng.chance(35) ? 2 : 1;
-  if (hook.bars == 2) {
-    const std::vector<int>& tail = tails[Pick(rng, tails)];
-    hook.lengths.insert(hook.lengths.end(), tail.begin(), tail.end());
-  }
-  hook.contour = HookContour(rng, NoteCount(hook.lengths), firstBar);
-  band->answer.lengths = flowing[Pick(rng, flowing)];
-  band->answer.contour = FallingContour(NoteCount(band->answer.lengths));
-  band->verseA = Calmer(hook, rowsPerBar);
-  do {
-    band->verseB.lengths = flowing[Pick(rng, flowing)];
-  } while (band->verseB.lengths == band->verseA.lengths);
-  band->verseB.contour = FallingContour(NoteCount(band->verseB.lengths));
-}
-
 bool EndsOnFullCadence(SectionKind kind, int part, bool lastPart) {
   return part % 2 == 1 || (lastPart && kind != SectionKind::Intro);
 }
@@ -592,6 +468,8 @@ std::vector<Note> LeadLine(Context& c) {
   if (c.Kind() != SectionKind::Break) return PhraseLine(c);
   std::vector<Note> tones = LongTones(c);
   Smooth(c, &tones);
+  for (size_t i = 1; i < tones.size(); ++i)  // a scoop glides from where it now starts
+    if (tones[i].slideFrom != kNoNote) tones[i].slideFrom = tones[i - 1].pitch;
   return tones;
 }
 

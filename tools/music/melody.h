@@ -4,12 +4,8 @@
 
 #include <vector>
 
+#include "tools/music/motifs.h"
 #include "tools/music/pattern_context.h"
-
-// The song's motifs, picked by its seed: a hook of one or two bars with a
-// rhythm of its own and a peak note, the bar that answers it, and the
-// verse's two cells, the first grown from the hook with calmer notes.
-void MakeMotifs(const SongText& song, Band* band);
 
 // Whether the pattern's phrase ends on a full cadence (home, held on a
 // strong beat) rather than a half one: every second phrase of a section
