@@ -11,6 +11,10 @@ vartok_test(music_composer_test
   SOURCES music_composer_test.cpp
   LIBS vartok_music)
 
+vartok_test(music_melody_test
+  SOURCES music_melody_test.cpp
+  LIBS vartok_music)
+
 vartok_test(music_disk_test
   SOURCES music_disk_test.cpp
   LIBS vartok_music PkgConfig::OPENMPT PkgConfig::XMP)

@@ -5,11 +5,11 @@
 // bar the bass starts on the chord's root, the arpeggio plays the chord, the
 // pad holds a chord tone near the one before, and the drums keep the groove
 // (kick and snare on the beats, hats between, a fill before the next section).
-// The lead sings two motifs a section, picked by the seed (a rhythm and a
-// contour of scale steps): bars 1 and 2 state motif A, moved onto each chord;
-// bar 3 answers with motif B; bar 4 cadences on a long chord tone. A verse or
-// chorus played again gets a variant of its patterns (A inverted, B turned
-// round, a drum fill). The echo channel repeats the lead a few rows later and
+// The lead sings four-bar phrases (tools/music/melody.h): the chorus states
+// the song's hook and develops it, the verse a calmer cell grown from it, an
+// answer climbs to the phrase's top and a cadence closes it, half or full. A
+// verse or chorus played again gets a variant of its patterns (another
+// development, the answer's rhythm turned round, a drum fill). The echo channel repeats the lead a few rows later and
 // quieter; the harmony doubles it a third below in the chorus.
 #pragma once
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tools/music/motifs.h"
 #include "tools/music/music_theory.h"
 
 namespace {
 
 // Note volumes, 0..64: the lead on top, the echo under half of it.
 constexpr int kLeadVolume = 44, kLeadAccent = 50;
+constexpr int kIntroSofter = 8;  // the intro's figure sits back a little
 constexpr int kEchoPercent = 45;
 constexpr int kHarmonyVolume = 28;
 // Volume slides: the break's long tones swell from soft over a few rows; the
@@ -18,17 +20,12 @@ constexpr uint8_t kSwellSlide = 0x20, kFadeSlide = 0x01;
 // The lead's register: its home is the tonic nearest G above middle C.
 constexpr int kLeadCentre = 67;
 constexpr int kLeadBelow = 9, kLeadAbove = 10;
-
-// Bar rhythms in rows (a beat is four); a negative length is a rest.
-const std::vector<std::vector<int>> kRhythms4 = {
-    {4, 4, 4, 4},     {6, 2, 4, 4},    {4, 2, 2, 8},    {2, 2, 4, 2, 2, 4}, {8, 4, 4},
-    {4, 4, 8},        {3, 3, 2, 4, 4}, {6, 6, 4},       {2, 2, 2, 2, 4, 4}, {-4, 4, 4, 4},
-    {4, -2, 2, 4, 4}, {12, 4},         {4, 4, 2, 2, 4}, {6, 2, 6, 2}};
-const std::vector<std::vector<int>> kRhythms3 = {{4, 4, 4},    {6, 2, 4},    {8, 4},         {4, 2, 2, 4},
-                                                 {2, 2, 4, 4}, {4, 8},       {-4, 4, 4},     {6, 6},
-                                                 {3, 3, 2, 4}, {4, 4, 2, 2}, {2, 2, 2, 2, 4}};
-// Scale steps from note to note: mostly seconds, now and then a leap.
-constexpr int kSteps[] = {-2, -1, -1, -1, 1, 1, 1, 2, 0, 3, -3, 2, -2};
+// Notes this long rest on a chord tone; the phrase keeps at most this many
+// percent of its notes on the chord.
+constexpr int kLongRows = 12;
+constexpr int kChordShare = 55;
+constexpr int kAnswerLift = 3;  // semitones an answering phrase sits higher
+constexpr int kHighest = 7;     // the answer starts at most this far over home
 
 // The pitches of one bar: those a melody may use, the chord's and its roots.
 struct BarScale {
@@ -51,9 +48,8 @@ int Reflect(int i, int n) {
   return i < n ? i : period - i;
 }
 
-// The chord tone for a note that stepped by `step` to `pitch`: the nearest
-// one on the side it was moving to, and never the note before when it moved,
-// so that snapping to the chord keeps the line's shape.
+// The chord tone nearest `pitch` on the side `step` points to, other than
+// `previous`: where a line that moves on lands.
 int ChordToneToward(const std::vector<int>& chord, int pitch, int step, int previous) {
   int best = NearestOf(chord, pitch);
   if (step > 0) {
@@ -66,36 +62,13 @@ int ChordToneToward(const std::vector<int>& chord, int pitch, int step, int prev
   return best;
 }
 
-// Lays a motif into one bar from `start`, step by step along the bar's
-// scale. Notes on a beat, and long ones, move on to a chord tone.
-void PlaceMotif(const Motif& m, const BarScale& bs, int barRow, int start, bool invert, bool reverse,
-                std::vector<Note>* notes) {
-  std::vector<int> steps = m.steps;
-  if (reverse && steps.size() > 1) std::reverse(steps.begin() + 1, steps.end());
-  if (invert)
-    for (int& s : steps) s = -s;
-  const int n = static_cast<int>(bs.pitches.size());
-  int index = NearestIndex(bs.pitches, start);
-  size_t k = 0;
-  int row = barRow, previous = kNoNote;
-  for (int length : m.lengths) {
-    if (length < 0) {
-      notes->push_back({row, -length, kNoNote});
-      row -= length;
-      continue;
-    }
-    const int step = k < steps.size() ? steps[k] : 0;
-    ++k;
-    index = Reflect(index + step, n);
-    int pitch = bs.pitches[index];
-    if ((row - barRow) % kRowsPerBeat == 0 || length >= 6) {
-      pitch = ChordToneToward(bs.chord, pitch, step, previous);
-      index = NearestIndex(bs.pitches, pitch);
-    }
-    notes->push_back({row, length, pitch});
-    previous = pitch;
-    row += length;
-  }
+int LeadHome(const Key& key) { return NearestWithClass(key.tonic, kLeadCentre); }
+
+// The pattern's home: higher in the chorus and outro, and higher again in
+// a section's answering phrases.
+int LeadHomeFor(const Context& c) {
+  const bool high = c.Kind() == SectionKind::Chorus || c.Kind() == SectionKind::Outro;
+  return LeadHome(c.t.key) + (high ? 4 : 0) + (c.plan.part % 2 ? kAnswerLift : 0);
 }
 
 int LastPitch(const std::vector<Note>& notes, int otherwise) {
@@ -104,54 +77,265 @@ int LastPitch(const std::vector<Note>& notes, int otherwise) {
   return otherwise;
 }
 
-// The phrase's last bar: the head of motif A, then one long chord tone, the
-// root when the section ends here.
-void PlaceCadence(const Motif& a, const BarScale& bs, int barRow, int rowsPerBar, int start, bool home,
-                  std::vector<Note>* notes) {
-  Motif head;
-  int used = 0;
-  for (size_t i = 0; i < a.lengths.size() && used + std::abs(a.lengths[i]) <= rowsPerBar / 2; ++i) {
-    head.lengths.push_back(a.lengths[i]);
-    used += std::abs(a.lengths[i]);
-  }
-  head.steps = a.steps;
-  PlaceMotif(head, bs, barRow, start, false, false, notes);
-  const int last = LastPitch(*notes, start);
-  std::vector<int> targets = home ? bs.roots : bs.chord;
-  if (!home && targets.size() > 1) targets.erase(targets.begin() + NearestIndex(targets, last));  // move on
-  notes->push_back({barRow + used, rowsPerBar - used, NearestOf(targets, last)});
+int TopPitch(const std::vector<Note>& notes, int otherwise) {
+  int top = otherwise;
+  for (const Note& n : notes)
+    if (n.pitch != kNoNote) top = std::max(top, n.pitch);
+  return top;
 }
 
-int LeadHome(const Key& key) { return NearestWithClass(key.tonic, kLeadCentre); }
+// Lays a motif from the start of bar `bar`, `shift` rows late (the note
+// before held over, or a rest), each note its contour's scale steps above
+// the anchor in its own bar's scale; what would spill past the motif's last
+// bar is cut.
+void PlaceMotif(const Motif& m, const std::vector<BarScale>& bars, int rowsPerBar, int bar, int anchor,
+                int shift, std::vector<Note>* notes) {
+  int row = bar * rowsPerBar;
+  const int end = std::min(bar + m.bars, kBarsPerPattern) * rowsPerBar;
+  if (shift > 0) {
+    if (!notes->empty() && notes->back().pitch != kNoNote && notes->back().row + notes->back().length == row)
+      notes->back().length += shift;
+    else
+      notes->push_back({row, shift, kNoNote});
+    row += shift;
+  }
+  size_t k = 0;
+  for (int length : m.lengths) {
+    if (row >= end) break;
+    const int rows = std::min(std::abs(length), end - row);
+    if (length < 0) {
+      notes->push_back({row, rows, kNoNote});
+    } else {
+      const BarScale& bs = bars[row / rowsPerBar];
+      const int n = static_cast<int>(bs.pitches.size());
+      notes->push_back(
+          {row, rows, bs.pitches[Reflect(NearestIndex(bs.pitches, anchor) + m.contour[k++], n)]});
+    }
+    row += rows;
+  }
+}
 
-// Two motifs over four bars: A, A again on the next chord (inverted the
-// second time round), B, and a cadence.
-std::vector<Note> MotifLine(Context& c) {
-  const bool chorusLike = c.Kind() == SectionKind::Chorus || c.Kind() == SectionKind::Outro;
-  const Motif& a = chorusLike ? c.band.chorusA : c.band.verseA;
-  const Motif& b = chorusLike ? c.band.chorusB : c.band.verseB;
-  const int home = LeadHome(c.t.key) + (chorusLike ? 4 : 0) + (c.plan.part % 2 ? 3 : 0);
+// Where the phrase comes home: the tonic on a full cadence (the chord's root
+// when the tonic is not in it), else a chord tone off the tonic, the second,
+// fifth or seventh degree where the chord has one; under `below` when it can
+// be, so that the phrase falls to it.
+int CadenceTone(const Context& c, const BarScale& bs, bool full, int near, int below) {
+  const Chord& chord = c.ChordAt(kBarsPerPattern - 1);
+  // A little under the range too, for a phrase up high that ends on a chord
+  // with only one of the tones it wants.
+  const std::vector<int> chordTones =
+      PitchesIn(ChordClasses(chord), bs.pitches.front() - 5, bs.pitches.back());
+  std::vector<int> tones;
+  for (int p : chordTones) {
+    const int degree = ScaleDegree(c.t.key, p);
+    if (full ? (IsChordTone(chord, c.t.key.tonic) ? degree == 0 : Wrap(p) == chord.root)
+             : degree == 1 || degree == 4 || degree == 6)
+      tones.push_back(p);
+  }
+  if (tones.empty())
+    for (int p : chordTones)
+      if (Wrap(p) != c.t.key.tonic) tones.push_back(p);
+  std::vector<int> under;
+  for (int p : tones)
+    if (p < below) under.push_back(p);
+  return under.empty() ? *std::min_element(tones.begin(), tones.end()) : NearestOf(under, near);
+}
+
+// The phrase's last bar: a lead-in in the rhythm of the cell's head that
+// falls by step onto the cadence tone on the third beat, or that tone held
+// from the downbeat (always in three-four); the song's last note fades.
+void PlaceCadence(Context& c, const Motif& head, const std::vector<BarScale>& bars, bool full,
+                  std::vector<Note>* notes) {
+  const int bar = kBarsPerPattern - 1, barRow = bar * c.rowsPerBar;
+  const BarScale& bs = bars[bar];
+  const int last = LastPitch(*notes, NearestOf(bs.chord, LeadHomeFor(c)));
+  const int top = TopPitch(*notes, last);
+  if (c.Closing(bar)) {
+    const int final = CadenceTone(c, bs, full, last - 2, top);
+    Note end{barRow, c.rowsPerBar, final};
+    end.fade = true;
+    notes->push_back(end);
+    return;
+  }
+  const bool downbeat = c.t.meter == 3 || (full && (c.band.seed >> 3 & 1));
+  if (downbeat) {
+    const int final = CadenceTone(c, bs, full, last - 2, top);
+    const int held = c.rowsPerBar - kRowsPerBeat;
+    notes->push_back({barRow, held, final});
+    notes->push_back({barRow + held, kRowsPerBeat, kNoNote});
+    return;
+  }
+  const int half = c.rowsPerBar / 2;
+  std::vector<int> lengths;
+  int used = 0;
+  for (int length : head.lengths) {
+    if (used + std::abs(length) > half) break;
+    lengths.push_back(length);
+    used += std::abs(length);
+  }
+  if (lengths.empty() || lengths.back() < 0) lengths.push_back(0);
+  lengths.back() += half - used;
+  const int steps = NoteCount(lengths);
+  const int final = CadenceTone(c, bs, full, last - 2, top - 2 * steps);
+  const std::vector<int> scale =
+      PitchesIn(MelodyClasses(c.t.key, c.ChordAt(bar)), final, std::max(final, bs.pitches.back()));
+  const int n = static_cast<int>(scale.size());
+  int row = barRow, k = 0;
+  for (int length : lengths) {
+    const int pitch = length < 0 ? kNoNote : scale[Reflect(steps - k++, n)];
+    notes->push_back({row, std::abs(length), pitch});
+    row += std::abs(length);
+  }
+  notes->push_back({barRow + half, half, final});
+}
+
+// The rules that make a line singable, for a note at `pitch` followed by
+// `next` and then `after` (kNoNote when the line ends): a note off the chord
+// moves on by step (a passing or neighbour tone, or an appoggiatura on the
+// beat) and is never long, and a leap is answered by a step back the other
+// way.
+bool Singable(const Chord& chord, int length, int pitch, int next, int after) {
+  const int to = next - pitch, size = std::abs(to);
+  if (!IsChordTone(chord, pitch) && (size < 1 || size > 2 || length >= kLongRows)) return false;
+  if (size <= 4) return true;
+  const int back = after - next;
+  return after != kNoNote && std::abs(back) >= 1 && std::abs(back) <= 2 && (back > 0) != (to > 0);
+}
+
+std::vector<Note*> Pitched(std::vector<Note>* notes) {
+  std::vector<Note*> line;
+  for (Note& n : *notes)
+    if (n.pitch != kNoNote) line.push_back(&n);
+  return line;
+}
+
+// Whether line[k] keeps the rules; the last note always does.
+bool SingableAt(const Context& c, const std::vector<Note*>& line, int k) {
+  const int n = static_cast<int>(line.size());
+  if (k < 0 || k + 1 >= n) return true;
+  return Singable(c.ChordAt(line[k]->row / c.rowsPerBar), line[k]->length, line[k]->pitch, line[k + 1]->pitch,
+                  k + 2 < n ? line[k + 2]->pitch : kNoNote);
+}
+
+// Makes the line singable from its end backwards: a note that breaks a rule
+// moves to the nearest pitch of its bar's scale that keeps them all (a chord
+// tone within three semitones of the next note always does). The last note
+// stays.
+void Smooth(const Context& c, std::vector<Note>* notes) {
+  const std::vector<Note*> line = Pitched(notes);
+  for (int k = static_cast<int>(line.size()) - 2; k >= 0; --k) {
+    Note& n = *line[k];
+    if (SingableAt(c, line, k)) continue;
+    const int next = line[k + 1]->pitch, wanted = n.pitch;
+    int best = kNoNote;
+    for (int p : PitchesIn(MelodyClasses(c.t.key, c.ChordAt(n.row / c.rowsPerBar)),
+                           std::min(wanted, next) - 7, std::max(wanted, next) + 7)) {
+      n.pitch = p;
+      if (SingableAt(c, line, k) && (best == kNoNote || std::abs(p - wanted) < std::abs(best - wanted)))
+        best = p;
+    }
+    n.pitch = best;
+  }
+}
+
+// Where more of the line sits on the chord than kChordShare, some chord
+// tones give way to the scale tone beside them that steps on into the next
+// note: off the beat first (passing and neighbour tones), then on it
+// (appoggiaturas), as long as the line stays singable.
+void Decorate(const Context& c, std::vector<Note>* notes) {
+  const std::vector<Note*> line = Pitched(notes);
+  const int n = static_cast<int>(line.size());
+  int onChord = 0;
+  for (const Note* note : line) onChord += IsChordTone(c.ChordAt(note->row / c.rowsPerBar), note->pitch);
+  for (int onBeat = 0; onBeat < 2; ++onBeat)
+    for (int k = 0; k + 1 < n && onChord * 100 > kChordShare * n; ++k) {
+      Note& note = *line[k];
+      const Chord& chord = c.ChordAt(note.row / c.rowsPerBar);
+      if ((note.row % kRowsPerBeat == 0) != (onBeat == 1) || !IsChordTone(chord, note.pitch)) continue;
+      const int was = note.pitch, next = line[k + 1]->pitch;
+      for (int p : PitchesIn(MelodyClasses(c.t.key, chord), was - 2, was + 2)) {
+        if (IsChordTone(chord, p) || std::abs(next - p) < 1 || std::abs(next - p) > 2) continue;
+        if (p > was && note.row >= (kBarsPerPattern - 1) * c.rowsPerBar) continue;  // the cadence falls
+        note.pitch = p;
+        if (SingableAt(c, line, k - 2) && SingableAt(c, line, k - 1) && SingableAt(c, line, k)) break;
+        note.pitch = was;
+      }
+      onChord -= note.pitch != was;
+    }
+}
+
+// A verse plays its cell again on the next chord, turned upside down in the
+// other patterns; a chorus develops its hook in turn: moved on to the next
+// chord, with a changed ending, or an eighth late.
+enum class Development { Sequence, Inversion, ChangedEnding, Shift };
+
+Development DevelopmentFor(const Context& c) {
+  if (c.Kind() == SectionKind::Verse)
+    return (c.plan.part + c.plan.variant) % 2 ? Development::Inversion : Development::Sequence;
+  const int turn = c.plan.part + 2 * c.plan.variant;
+  static const Development kTurns[] = {Development::Sequence, Development::ChangedEnding, Development::Shift};
+  return kTurns[(static_cast<int>(c.band.seed % 3) + turn) % 3];
+}
+
+// Four bars: the cell (after a bar's rest at the top of the intro), the
+// cell developed while there is room, the answer up at the phrase's top,
+// and the cadence.
+std::vector<Note> PhraseLine(Context& c) {
+  const bool verse = c.Kind() == SectionKind::Verse;
+  const Motif& a = verse ? c.band.verseA : c.band.hook;
+  const Motif& b = verse ? c.band.verseB : c.band.answer;
+  const int home = LeadHomeFor(c);
   std::vector<BarScale> bars;
   for (int bar = 0; bar < kBarsPerPattern; ++bar)
     bars.push_back(ScaleFor(c.t.key, c.ChordAt(bar), home - kLeadBelow, home + kLeadAbove));
   std::vector<Note> notes;
-  const int first = NearestOf(bars[0].chord, home);
-  PlaceMotif(a, bars[0], 0, first, false, false, &notes);
-  // The second statement climbs or falls a little with the harmony.
-  const int rise = c.band.sequenceRise;
-  PlaceMotif(a, bars[1], c.rowsPerBar, ChordToneToward(bars[1].chord, first + rise, rise, first),
-             c.plan.variant, false, &notes);
-  PlaceMotif(b, bars[2], 2 * c.rowsPerBar, NearestOf(bars[2].chord, LastPitch(notes, first)), false,
-             c.plan.variant, &notes);
-  const int barRow = 3 * c.rowsPerBar;
-  if (c.Closing(3)) {
-    Note last{barRow, c.rowsPerBar, NearestOf(bars[3].roots, LastPitch(notes, first))};
-    last.fade = true;
-    notes.push_back(last);
-  } else {
-    const int start = NearestOf(bars[3].chord, LastPitch(notes, first));
-    PlaceCadence(a, bars[3], barRow, c.rowsPerBar, start, c.plan.lastPart, &notes);
+  int bar = 0;
+  if (c.Kind() == SectionKind::Intro && c.plan.part == 0) {
+    notes.push_back({0, c.rowsPerBar, kNoNote});
+    bar = 1;
   }
+  // A two-bar hook has no room to be developed within the phrase: the
+  // answering phrase moves it on and turns its last note round.
+  const bool turned = !verse && a.bars == 2 && c.plan.part % 2 == 1;
+  // The third and fourth phrases of a long section, often on the same chords
+  // as the first two, move the other way and turn the answer round.
+  const bool later = c.plan.part >= 2;
+  const int rise = later ? -c.band.sequenceRise : c.band.sequenceRise;
+  int first = NearestOf(bars[bar].chord, home);
+  if (turned) {  // away from where the phrase before stated it
+    const int before = NearestOf(bars[bar].chord, home - kAnswerLift);
+    first = ChordToneToward(bars[bar].chord, before + rise, rise, before);
+  }
+  PlaceMotif(turned ? ChangedEnding(a) : a, bars, c.rowsPerBar, bar, first, 0, &notes);
+  bar += a.bars;
+  if (bar < kBarsPerPattern - 1) {
+    Motif again = FirstBar(a, c.rowsPerBar);
+    int anchor = ChordToneToward(bars[bar].chord, first + rise, rise, first), shift = 0;
+    switch (DevelopmentFor(c)) {
+      case Development::Sequence: break;
+      case Development::Inversion: again = Inverted(again); break;
+      case Development::ChangedEnding:
+        again = ChangedEnding(again);
+        anchor = NearestOf(bars[bar].chord, first);
+        break;
+      case Development::Shift:
+        if (again.lengths.back() > 2) shift = 2;
+        break;
+    }
+    PlaceMotif(again, bars, c.rowsPerBar, bar, anchor, shift, &notes);
+    ++bar;
+  }
+  if (bar < kBarsPerPattern - 1) {
+    // The second time round the answer's rhythm runs backwards.
+    Motif answer = b;
+    if (c.plan.variant != later) std::reverse(answer.lengths.begin(), answer.lengths.end());
+    const int top = NearestOf(bars[bar].chord, std::min(TopPitch(notes, first) + 2, home + kHighest));
+    PlaceMotif(answer, bars, c.rowsPerBar, bar, top, 0, &notes);
+  }
+  PlaceCadence(c, c.plan.variant != later ? b : a, bars,
+               EndsOnFullCadence(c.Kind(), c.plan.part, c.plan.lastPart), &notes);
+  Smooth(c, &notes);
+  Decorate(c, &notes);
   // Now and then a step glides into the next note instead of striking it.
   for (size_t i = 1; i < notes.size(); ++i) {
     const Note& before = notes[i - 1];
@@ -182,7 +366,7 @@ std::vector<Note> LongTones(Context& c) {
       const int below = bs.pitches[std::max(0, NearestIndex(bs.pitches, target) - 1)];
       Note tone{row, length, target};
       tone.swell = true;
-      if (k == 0 && below != target) {
+      if (k == 0 && below != target && target - below <= 2) {
         notes.push_back({row, 1, below});
         tone = {row + 1, length - 1, target, below, true};
       }
@@ -276,31 +460,24 @@ std::vector<Note> Harmony(Context& c, const std::vector<Note>& lead) {
 
 }  // namespace
 
-Motif MakeMotif(Rng& rng, int meter, const Motif* avoid) {
-  const std::vector<std::vector<int>>& rhythms = meter == 3 ? kRhythms3 : kRhythms4;
-  Motif m;
-  do {
-    m.lengths = rhythms[rng.below(static_cast<int>(rhythms.size()))];
-  } while (avoid && m.lengths == avoid->lengths);
-  int sum = 0;
-  for (size_t i = 0; i < m.lengths.size(); ++i) {
-    int step = m.steps.empty() ? 0 : kSteps[rng.below(static_cast<int>(std::size(kSteps)))];
-    if (sum + step > 5 || sum + step < -5) step = -step;  // wander back towards the start
-    sum += step;
-    m.steps.push_back(step);
-  }
-  return m;
+bool EndsOnFullCadence(SectionKind kind, int part, bool lastPart) {
+  return part % 2 == 1 || (lastPart && kind != SectionKind::Intro);
 }
 
 std::vector<Note> LeadLine(Context& c) {
-  if (c.Kind() == SectionKind::Break) return LongTones(c);
-  if (c.Kind() == SectionKind::Intro) return {};
-  return MotifLine(c);
+  if (c.Kind() != SectionKind::Break) return PhraseLine(c);
+  std::vector<Note> tones = LongTones(c);
+  Smooth(c, &tones);
+  for (size_t i = 1; i < tones.size(); ++i)  // a scoop glides from where it now starts
+    if (tones[i].slideFrom != kNoNote) tones[i].slideFrom = tones[i - 1].pitch;
+  return tones;
 }
 
 void WriteLead(Context& c, int channel, const std::vector<Note>& lead) {
   if (lead.empty()) c.p.at(0, channel).note = kKeyOff;
-  WriteMelody(c, channel, c.band.instrument[static_cast<int>(Role::Lead)], lead, kLeadVolume, kLeadAccent);
+  const int softer = c.Kind() == SectionKind::Intro ? kIntroSofter : 0;
+  WriteMelody(c, channel, c.band.instrument[static_cast<int>(Role::Lead)], lead, kLeadVolume - softer,
+              kLeadAccent - softer);
 }
 
 void WriteHarmony(Context& c, int channel, const std::vector<Note>& lead) {

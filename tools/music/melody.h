@@ -1,16 +1,22 @@
-// The melodic parts: the lead's motifs and long tones, the harmony a third
-// under it, and the echo behind it.
+// The melodic parts: the lead's phrases (the chorus's hook, the verse's
+// calmer cells, cadences), the harmony a third under it, and the echo.
 #pragma once
 
 #include <vector>
 
+#include "tools/music/motifs.h"
 #include "tools/music/pattern_context.h"
 
-// A motif of one bar for the meter, with another rhythm than `avoid`'s.
-Motif MakeMotif(Rng& rng, int meter, const Motif* avoid);
+// Whether the pattern's phrase ends on a full cadence (home, held on a
+// strong beat) rather than a half one: every second phrase of a section
+// answers the one before, and a section closes on one, except the intro,
+// which leads on into the song.
+bool EndsOnFullCadence(SectionKind kind, int part, bool lastPart);
 
-// The lead's line for the pattern: nothing in the intro, long tones in the
-// break, the section's two motifs elsewhere.
+// The lead's line for the pattern: a four-bar phrase that climbs to its top
+// and falls to a cadence (in the intro after a bar's rest), or long tones in
+// the break. Every note off the chord moves on by step, and a leap is
+// answered by a step back.
 std::vector<Note> LeadLine(Context& c);
 // Writes the lead's line into its channel with its effects: vibrato on long
 // notes, glides, clipped notes before rests, falls, swells and the last fade.

@@ -186,6 +186,17 @@ std::vector<int> MelodyClasses(const Key& key, const Chord& chord) {
   return scale;
 }
 
+bool IsChordTone(const Chord& chord, int pitch) {
+  const std::vector<int> classes = ChordClasses(chord);
+  return std::find(classes.begin(), classes.end(), Wrap(pitch)) != classes.end();
+}
+
+int ScaleDegree(const Key& key, int pitch) {
+  const std::vector<int> scale = ScaleClasses(key);
+  const auto at = std::find(scale.begin(), scale.end(), Wrap(pitch));
+  return at == scale.end() ? -1 : static_cast<int>(at - scale.begin());
+}
+
 std::vector<int> PitchesIn(const std::vector<int>& classes, int low, int high) {
   std::vector<int> pitches;
   for (int p = low; p <= high; ++p)

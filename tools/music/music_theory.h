@@ -48,6 +48,13 @@ std::vector<int> ChordClasses(const Chord& chord);
 // Sorted, without repeats.
 std::vector<int> MelodyClasses(const Key& key, const Chord& chord);
 
+// Whether the pitch's class is one of the chord's.
+bool IsChordTone(const Chord& chord, int pitch);
+
+// The pitch's degree in the key's scale, 0 (the tonic) .. 6, or -1 when the
+// pitch is not in the scale.
+int ScaleDegree(const Key& key, int pitch);
+
 // Every pitch from low to high (both included) whose class is in classes.
 std::vector<int> PitchesIn(const std::vector<int>& classes, int low, int high);
 

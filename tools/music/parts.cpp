@@ -243,10 +243,7 @@ Band MakeBand(const SongText& t) {
   Band band;
   band.seed = t.seed;
   Rng rng(t.seed);
-  band.verseA = MakeMotif(rng, t.meter, nullptr);
-  band.verseB = MakeMotif(rng, t.meter, &band.verseA);
-  band.chorusA = MakeMotif(rng, t.meter, &band.verseA);
-  band.chorusB = MakeMotif(rng, t.meter, &band.chorusA);
+  MakeMotifs(t, &band);
   band.vibratoSpeed = 4 + rng.below(3);
   band.vibratoDepth = 2 + rng.below(2);
   if (t.sounds[static_cast<int>(Role::Lead)].vibrato) {

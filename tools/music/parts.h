@@ -18,18 +18,20 @@ constexpr int kKick = kRoleCount, kSnare = kRoleCount + 1, kClosedHat = kRoleCou
               kOpenHat = kRoleCount + 3, kTom = kRoleCount + 4;
 constexpr int kInstrumentSlots = kRoleCount + 5;
 
-// A melodic cell: a rhythm of one bar in rows (a negative length rests) and
-// the scale steps from each note to the next (the first is 0).
+// A melodic cell of one or two bars: a rhythm in rows (a negative length
+// rests) and, for each note, how many scale steps it lies above the first.
 struct Motif {
   std::vector<int> lengths;
-  std::vector<int> steps;
+  std::vector<int> contour;
+  int bars = 1;
 };
 
 // What the seed decides once for the whole song.
 struct Band {
   int instrument[kInstrumentSlots] = {};  // 1-based, 0 absent
-  Motif verseA, verseB, chorusA, chorusB;
-  int sequenceRise = 2;                    // semitones motif A moves for its second bar
+  Motif hook, answer;    // the chorus's hook and the bar that answers it
+  Motif verseA, verseB;  // the verse's calmer cells, the first grown from the hook
+  int sequenceRise = 2;  // semitones the hook moves for its second statement
   int vibratoSpeed = 5, vibratoDepth = 2;  // the effect's units
   int vibratoMinRows = 6;                  // notes this long shake
   int vibratoDelay = 2;                    // rows into the note
