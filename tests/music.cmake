@@ -19,3 +19,11 @@ target_compile_definitions(music_disk_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT
 vartok_test(music_rendering_test
   SOURCES music_rendering_test.cpp
   LIBS vartok_rendering vartok_xm)
+
+# The listening report's figures on small modules, and songreport over the disk.
+vartok_test(music_analysis_test
+  SOURCES music_analysis_test.cpp
+  LIBS vartok_analysis vartok_xm)
+add_dependencies(music_analysis_test songreport)
+target_compile_definitions(music_analysis_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
+                           VARTOK_SONGREPORT="$<TARGET_FILE:songreport>")

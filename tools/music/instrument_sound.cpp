@@ -102,7 +102,13 @@ SoundPrint ListenTo(const ModuleInstrument& instrument) {
 
 double SoundDistance(const SoundPrint& a, const SoundPrint& b) {
   if (a.db.empty() || b.db.empty()) return a.db.empty() && b.db.empty() ? 0 : kPrintFloorDb;
+  // Cells where both lie on the floor say nothing about either sound.
   double sum = 0;
-  for (size_t i = 0; i < a.db.size() && i < b.db.size(); ++i) sum += (a.db[i] - b.db[i]) * (a.db[i] - b.db[i]);
-  return std::sqrt(sum / static_cast<double>(a.db.size()));
+  int cells = 0;
+  for (size_t i = 0; i < a.db.size() && i < b.db.size(); ++i) {
+    if (a.db[i] <= -kPrintFloorDb && b.db[i] <= -kPrintFloorDb) continue;
+    sum += (a.db[i] - b.db[i]) * (a.db[i] - b.db[i]);
+    ++cells;
+  }
+  return cells ? std::sqrt(sum / cells) : 0;
 }

@@ -9,8 +9,8 @@
 // stretches of time (the attack 0..0.15 s, the held note 0.15..0.6 s, the
 // release 0.6..0.9 s and 0.9..1.2 s), in dB below the print's loudest cell
 // and floored at 50 dB below it. The distance between two prints is the RMS
-// of their cells' differences in dB; two instruments are alike when it is
-// under kAlikeDb.
+// of their cells' differences in dB, over the cells where either rises above
+// the floor; two instruments are alike when it is under kAlikeDb.
 #pragma once
 
 #include <cstdint>
