@@ -195,16 +195,29 @@ TEST(Analysis, SectionLevelsBrightnessAndTheLoopComeFromTheRendering) {
   }
 }
 
+// Modules of one empty pattern that hold the instruments.
+std::vector<uint8_t> XmOf(const std::vector<XmInstrument>& instruments) {
+  XmSong song;
+  song.channels = 1;
+  song.patterns = {XmPattern{1, std::vector<XmCell>(1)}};
+  song.orders = {0};
+  song.instruments = instruments;
+  return WriteXm(song);
+}
+
+std::vector<uint8_t> ItOf(const ItInstrument& instrument, const ItSample& sample) {
+  ItSong song;
+  song.channels = 1;
+  song.orders = {0};
+  song.patterns = {ItPattern{32, std::vector<ItCell>(32)}};
+  song.samples = {sample};
+  song.instruments = {instrument};
+  return WriteIt(song);
+}
+
 // One instrument written both ways and read back from the bytes; a copy,
 // a nudged one and another waveform, heard.
 TEST(Analysis, InstrumentsAreComparedByTheirBytesAndByTheirSound) {
-  XmSong song;
-  song.channels = 1;
-  XmPattern p;
-  p.rows = 1;
-  p.cells.resize(1);
-  song.patterns = {p};
-  song.orders = {0};
   XmInstrument pluck = Instrument();
   pluck.volumeEnvelope.points = {{0, 64}, {10, 32}, {40, 0}};
   pluck.volumeEnvelope.flags = 1;
@@ -213,10 +226,9 @@ TEST(Analysis, InstrumentsAreComparedByTheirBytesAndByTheirSound) {
   copy.samples[0].volume = 40;
   nudged.volumeEnvelope.points[1].tick = 12;
   saw.samples = {Wave(true)};
-  song.instruments = {pluck, copy, nudged, saw};
   std::vector<ModuleInstrument> xm;
   std::string error;
-  ASSERT_TRUE(ReadInstruments(WriteXm(song), &xm, &error)) << error;
+  ASSERT_TRUE(ReadInstruments(XmOf({pluck, copy, nudged, saw}), &xm, &error)) << error;
   ASSERT_EQ(xm.size(), 4u);
   EXPECT_EQ(xm[0].pcm, pluck.samples[0].pcm);
   EXPECT_TRUE(xm[0].loop);
@@ -228,25 +240,16 @@ TEST(Analysis, InstrumentsAreComparedByTheirBytesAndByTheirSound) {
   EXPECT_FALSE(SameSampleAndEnvelope(xm[0], xm[3]));
 
   // The same instrument as Impulse Tracker writes it.
-  ItSong it;
-  it.channels = 1;
-  ItPattern ip;
-  ip.rows = 32;
-  ip.cells.resize(32);
-  it.patterns = {ip};
-  it.orders = {0};
   ItInstrument ii;
   for (uint8_t& k : ii.keyboard) k = 1;
   ii.volumeEnvelope.nodes = {{64, 0}, {32, 10}, {0, 40}};
   ii.volumeEnvelope.flags = 1;
-  it.instruments = {ii};
   ItSample is;
   is.pcm = pluck.samples[0].pcm;
   is.loop = true;
   is.loopEnd = 32;
-  it.samples = {is};
   std::vector<ModuleInstrument> fromIt;
-  ASSERT_TRUE(ReadInstruments(WriteIt(it), &fromIt, &error)) << error;
+  ASSERT_TRUE(ReadInstruments(ItOf(ii, is), &fromIt, &error)) << error;
   ASSERT_EQ(fromIt.size(), 1u);
   EXPECT_TRUE(SameSampleAndEnvelope(xm[0], fromIt[0]));
   EXPECT_NEAR(fromIt[0].middleCRate, xm[0].middleCRate, 1e-6);

@@ -7,15 +7,14 @@
 
 namespace {
 
-// Extended Module: the header's size is counted from its own field at 60.
-constexpr size_t kXmHeaderSizeAt = 60;
-constexpr size_t kXmPatternCountAt = 70;
+// Where the fields sit. Extended Module: the header's size is counted from
+// its own field at 60. Impulse Tracker: counts in the header, the tables
+// after the order list; an instrument's keyboard and volume envelope.
+enum Offset : size_t {
+  kXmHeaderSizeAt = 60, kXmPatternCountAt = 70,
+  kItCountsAt = 0x20, kItOrdersAt = 0xC0, kItKeyboardAt = 0x40, kItEnvelopeAt = 0x130,
+};
 constexpr int kXmEnvelopePoints = 12;
-// Impulse Tracker: counts in the header, tables after the order list.
-constexpr size_t kItCountsAt = 0x20;
-constexpr size_t kItOrdersAt = 0xC0;
-constexpr size_t kItKeyboardAt = 0x40;
-constexpr size_t kItEnvelopeAt = 0x130;
 constexpr int kItMiddleC = 60;  // C-5, the note whose rate the sample states
 constexpr int kXmMiddleC = 48;  // C-4, counted from 0 in the sample map
 

@@ -19,14 +19,12 @@
 
 #include "tools/music/instrument_reader.h"
 
-constexpr int kPrintBands = 26;
-constexpr int kPrintStretches = 4;
-constexpr double kPrintFloorDb = 50;
-constexpr double kAlikeDb = 6;
-
 struct SoundPrint {
   std::vector<float> db;  // stretch by stretch, band by band; empty: silent or not rendered
 };
+
+constexpr int kPrintBands = 26, kPrintStretches = 4;
+constexpr double kPrintFloorDb = 50, kAlikeDb = 6;
 
 // The one-note Extended Module that plays the instrument; empty when it does
 // not fit the format.
