@@ -32,3 +32,11 @@ vartok_test(music_sounds_test
   SOURCES music_sounds_test.cpp
   LIBS vartok_music)
 target_compile_definitions(music_sounds_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs")
+
+# The listening report's figures on small modules, and songreport over the disk.
+vartok_test(music_analysis_test
+  SOURCES music_analysis_test.cpp
+  LIBS vartok_analysis vartok_xm)
+add_dependencies(music_analysis_test songreport)
+target_compile_definitions(music_analysis_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
+                           VARTOK_SONGREPORT="$<TARGET_FILE:songreport>")

@@ -1,0 +1,362 @@
+// The listening report's figures on small modules written with the XM writer,
+// where the right answer is known by construction, and the report over the
+// real disk.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/music/analysis.h"
+#include "tools/music/it_writer.h"
+#include "tools/music/xm_writer.h"
+
+namespace {
+
+constexpr int kBar = 16;  // rows, four-four
+
+// The Extended Module's note for a pitch (middle C 60 is its C-4, 49).
+uint8_t Xm(int pitch) { return static_cast<uint8_t>(pitch - 11); }
+
+XmSample Wave(bool saw) {
+  XmSample s;
+  for (int i = 0; i < 32; ++i) s.pcm.push_back(static_cast<int16_t>(saw ? 4 * i - 64 : (i < 16 ? 60 : -60)));
+  s.loopType = 1;
+  s.loopLength = 32;
+  return s;
+}
+
+XmInstrument Instrument(bool saw = false) {
+  XmInstrument in;
+  in.samples = {Wave(saw)};
+  return in;
+}
+
+// A song of the given roles, one pattern a section name, played in `orders`.
+struct Fixture {
+  XmSong song;
+  SongLabels labels;
+  Fixture(std::vector<Role> roles, int patterns, int rows) {
+    song.channels = static_cast<int>(roles.size());
+    song.instruments = {Instrument()};
+    for (int p = 0; p < patterns; ++p) {
+      XmPattern pattern;
+      pattern.rows = rows;
+      pattern.cells.resize(static_cast<size_t>(rows) * roles.size());
+      song.patterns.push_back(pattern);
+      labels.patternNames.push_back("verse 1a");
+    }
+    labels.entry = "test.xm";
+    labels.channels = roles;
+    ParseKey("c major", &labels.key);
+    labels.rowsPerBar = kBar;
+  }
+  XmCell& at(int pattern, int row, int channel) {
+    return song.patterns[pattern].cells[static_cast<size_t>(row) * song.channels + channel];
+  }
+  void note(int pattern, int row, int channel, int pitch) {
+    at(pattern, row, channel).note = Xm(pitch);
+    at(pattern, row, channel).instrument = 1;
+  }
+  SongAnalysis Read(bool render = false) {
+    const std::vector<uint8_t> module = WriteXm(song);
+    EXPECT_FALSE(module.empty());
+    SongAnalysis a;
+    std::string error;
+    AnalysisOptions options;
+    options.listenToInstruments = false;
+    const bool ok = render ? AnalyseSong(module, labels, options, &a, &error) : ReadPatterns(module, labels, &a, &error);
+    EXPECT_TRUE(ok) << error;
+    return a;
+  }
+};
+
+// Lead over a bass on C and an arpeggio on C with 0xy: the chord under
+// every onset, and whether the lead's strong-beat strangers step away.
+TEST(Analysis, ChordTonesAreCountedAgainstWhatTheAccompanimentSounds) {
+  struct Case {
+    const char* what;
+    std::vector<int> lead;  // pitches on rows 0, 4, 8, 12
+    uint8_t arpeggio;       // the arpeggio's parameter on every row
+    int silentFrom;         // the accompaniment's key-off row, -1 none
+    int overChord;
+    double share;
+    int strongStrangers;
+    double resolved;
+  };
+  const Case cases[] = {
+      {"all chord tones", {60, 64, 67, 72}, 0x47, -1, 4, 1.0, 0, kNoFigure},
+      {"half of them", {60, 62, 64, 65}, 0x47, -1, 4, 0.5, 0, kNoFigure},
+      {"no arpeggio: the root alone", {60, 64, 67, 72}, 0x00, -1, 4, 0.5, 1, 0.0},
+      {"the minor third is a stranger over major", {60, 63, 67, 72}, 0x47, -1, 4, 0.75, 0, kNoFigure},
+      {"a key-off silences the chord", {60, 64, 67, 72}, 0x47, 8, 2, 1.0, 0, kNoFigure},
+      {"strong strangers, one resolved by step", {62, 60, 65, 69}, 0x47, -1, 4, 0.25, 2, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f({Role::Lead, Role::Bass, Role::Arp}, 1, kBar);
+    f.note(0, 0, 1, 48);
+    f.note(0, 0, 2, 60);
+    for (int row = 0; row < kBar; ++row) f.at(0, row, 2).param = c.arpeggio;
+    if (c.silentFrom >= 0) f.at(0, c.silentFrom, 1).note = f.at(0, c.silentFrom, 2).note = kXmNoteOff;
+    for (size_t i = 0; i < c.lead.size(); ++i) f.note(0, static_cast<int>(4 * i), 0, c.lead[i]);
+    f.song.orders = {0};
+    const MelodyFigures m = f.Read().melody;
+    EXPECT_EQ(m.onsets, 4);
+    EXPECT_EQ(m.onsetsOverChord, c.overChord);
+    EXPECT_DOUBLE_EQ(m.chordToneShare, c.share);
+    EXPECT_EQ(m.strongNonChordTones, c.strongStrangers);
+    if (std::isnan(c.resolved))
+      EXPECT_TRUE(std::isnan(m.resolvedByStep));
+    else
+      EXPECT_DOUBLE_EQ(m.resolvedByStep, c.resolved);
+  }
+}
+
+// Bars are alike only when both their notes and their rhythm are; the same
+// pattern played twice repeats all its bars.
+TEST(Analysis, DistinctLeadBarsDifferInNotesOrRhythm) {
+  enum Bar { A, B, ARhythm, Rest };
+  struct Case {
+    const char* what;
+    std::vector<Bar> bars;
+    int orders;
+    int counted;
+    double share;
+  };
+  const Case cases[] = {
+      {"a a b a", {A, A, B, A}, 1, 4, 0.5},
+      {"a then a in another rhythm", {A, ARhythm, B, Rest}, 1, 3, 1.0},
+      {"a pattern played twice", {A, B, ARhythm, A}, 2, 8, 3.0 / 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f({Role::Lead}, 1, kBar * 4);
+    for (size_t bar = 0; bar < c.bars.size(); ++bar) {
+      const int at = static_cast<int>(bar) * kBar;
+      if (c.bars[bar] == Rest) continue;
+      f.note(0, at + 4, 0, c.bars[bar] == B ? 67 : 60);
+      f.note(0, at + (c.bars[bar] == ARhythm ? 10 : 8), 0, 64);
+    }
+    f.song.orders.assign(static_cast<size_t>(c.orders), 0);
+    const SongAnalysis a = f.Read();
+    EXPECT_EQ(a.melody.bars, c.counted);
+    EXPECT_DOUBLE_EQ(a.melody.distinctBarShare, c.share);
+    // The first note is struck on row 4: 4 rows of 6 ticks at 125 BPM.
+    EXPECT_NEAR(a.melody.firstNoteSeconds, 0.48, 1e-6);
+  }
+}
+
+// Verse then chorus, one note held through each. The chorus played at twice
+// the amplitude measures 6 dB louder; an octave up, twice as bright.
+TEST(Analysis, SectionLevelsBrightnessAndTheLoopComeFromTheRendering) {
+  struct Case {
+    const char* what;
+    int chorusPitch, chorusVolume;
+    double db, dbWithin, brightnessRatio;
+  };
+  // Integrated loudness weighs high frequencies a little more (its K
+  // filter), so the octave up reads somewhat louder at the same RMS level.
+  const Case cases[] = {
+      {"twice as loud", 60, 64, 6.02, 0.15, 1.0},
+      {"an octave up", 72, 32, 0.0, 1.0, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f({Role::Lead, Role::Bass}, 2, 64);
+    f.labels.patternNames = {"verse 1a", "chorus 1a"};
+    f.note(0, 0, 1, 60);
+    f.at(0, 0, 1).volume = 0x10 + 32;
+    f.note(1, 0, 1, c.chorusPitch);
+    f.at(1, 0, 1).volume = static_cast<uint8_t>(0x10 + c.chorusVolume);
+    f.song.orders = {0, 1};
+    const SongAnalysis a = f.Read(true);
+    const LoudnessFigures& l = a.loudness;
+    EXPECT_EQ(a.form, "verse chorus");
+    EXPECT_NEAR(a.seconds, 2 * 64 * 0.12, 0.01);
+    EXPECT_NEAR(l.chorusMinusVerseDb, c.db, c.dbWithin);
+    const int verse = static_cast<int>(SectionKind::Verse), chorus = static_cast<int>(SectionKind::Chorus);
+    EXPECT_NEAR(l.centroid[chorus] / l.centroid[verse], c.brightnessRatio, 0.1 * c.brightnessRatio);
+    EXPECT_NEAR(l.chorusMinusVerseHz, l.centroid[chorus] - l.centroid[verse], 1e-9);
+    EXPECT_TRUE(std::isnan(l.level[static_cast<int>(SectionKind::Break)]));
+    // Centred and alike in both channels: mono loses nothing.
+    EXPECT_NEAR(l.correlation, 1.0, 1e-3);
+    EXPECT_NEAR(l.monoDifference, 0.0, 0.05);
+    EXPECT_GT(l.pass.integrated, -40);
+    EXPECT_LT(l.pass.truePeak, 0);
+    // The loop returns to the verse: quieter by the RMS difference, as
+    // LoopLevelChange measures it on a rendering of its own.
+    double change = 0;
+    std::string error;
+    ASSERT_TRUE(LoopLevelChange(WriteXm(f.song), &change, &error)) << error;
+    EXPECT_NEAR(l.loopChange, change, 0.05);
+    EXPECT_NEAR(l.loopChange, -c.db, 0.2);
+  }
+}
+
+// Modules of one empty pattern that hold the instruments.
+std::vector<uint8_t> XmOf(const std::vector<XmInstrument>& instruments) {
+  XmSong song;
+  song.channels = 1;
+  song.patterns = {XmPattern{1, std::vector<XmCell>(1)}};
+  song.orders = {0};
+  song.instruments = instruments;
+  return WriteXm(song);
+}
+
+std::vector<uint8_t> ItOf(const ItInstrument& instrument, const ItSample& sample) {
+  ItSong song;
+  song.channels = 1;
+  song.orders = {0};
+  song.patterns = {ItPattern{32, std::vector<ItCell>(32)}};
+  song.samples = {sample};
+  song.instruments = {instrument};
+  return WriteIt(song);
+}
+
+// One instrument written both ways and read back from the bytes; a copy,
+// a nudged one and another waveform, heard.
+TEST(Analysis, InstrumentsAreComparedByTheirBytesAndByTheirSound) {
+  XmInstrument pluck = Instrument();
+  pluck.volumeEnvelope.points = {{0, 64}, {10, 32}, {40, 0}};
+  pluck.volumeEnvelope.flags = 1;
+  XmInstrument copy = pluck, nudged = pluck, saw = pluck;
+  copy.name = "another name";
+  copy.samples[0].volume = 40;
+  nudged.volumeEnvelope.points[1].tick = 12;
+  saw.samples = {Wave(true)};
+  std::vector<ModuleInstrument> xm;
+  std::string error;
+  ASSERT_TRUE(ReadInstruments(XmOf({pluck, copy, nudged, saw}), &xm, &error)) << error;
+  ASSERT_EQ(xm.size(), 4u);
+  EXPECT_EQ(xm[0].pcm, pluck.samples[0].pcm);
+  EXPECT_TRUE(xm[0].loop);
+  EXPECT_EQ(xm[0].loopEnd, 32u);
+  EXPECT_EQ(xm[1].name, "another name");
+  EXPECT_EQ(xm[1].volume, 40);
+  EXPECT_TRUE(SameSampleAndEnvelope(xm[0], xm[1]));
+  EXPECT_FALSE(SameSampleAndEnvelope(xm[0], xm[2]));
+  EXPECT_FALSE(SameSampleAndEnvelope(xm[0], xm[3]));
+
+  // The same instrument as Impulse Tracker writes it.
+  ItInstrument ii;
+  for (uint8_t& k : ii.keyboard) k = 1;
+  ii.volumeEnvelope.nodes = {{64, 0}, {32, 10}, {0, 40}};
+  ii.volumeEnvelope.flags = 1;
+  ItSample is;
+  is.pcm = pluck.samples[0].pcm;
+  is.loop = true;
+  is.loopEnd = 32;
+  std::vector<ModuleInstrument> fromIt;
+  ASSERT_TRUE(ReadInstruments(ItOf(ii, is), &fromIt, &error)) << error;
+  ASSERT_EQ(fromIt.size(), 1u);
+  EXPECT_TRUE(SameSampleAndEnvelope(xm[0], fromIt[0]));
+  EXPECT_NEAR(fromIt[0].middleCRate, xm[0].middleCRate, 1e-6);
+
+  const SoundPrint first = ListenTo(xm[0]);
+  ASSERT_EQ(first.db.size(), static_cast<size_t>(kPrintBands * kPrintStretches));
+  EXPECT_EQ(SoundDistance(first, ListenTo(xm[0])), 0.0);
+  EXPECT_LT(SoundDistance(first, ListenTo(xm[1])), 1.0);  // a quieter copy
+  EXPECT_LT(SoundDistance(first, ListenTo(xm[2])), kAlikeDb);
+  EXPECT_GT(SoundDistance(first, ListenTo(xm[3])), kAlikeDb);
+  EXPECT_LT(SoundDistance(first, ListenTo(fromIt[0])), 1.0);
+
+  EXPECT_FALSE(ReadInstruments({1, 2, 3}, &xm, &error));
+}
+
+// A progression is named by degrees of the key, so the same one in two keys
+// reads alike; chords are named from what sounds over each bar.
+TEST(Analysis, ProgressionsCompareAsDegreesOfTheKey) {
+  std::vector<std::string> texts;
+  for (const char* keyName : {"c major", "e major"}) {
+    Fixture f({Role::Bass, Role::Arp}, 1, 4 * kBar);
+    f.labels.patternNames = {"chorus 1a"};
+    ParseKey(keyName, &f.labels.key);
+    const int shift = f.labels.key.tonic;
+    const int roots[] = {0, 5, 7, 9};  // I IV V vi
+    for (int bar = 0; bar < 4; ++bar) {
+      f.note(0, bar * kBar, 0, 48 + shift + roots[bar]);
+      f.note(0, bar * kBar, 1, 60 + shift + roots[bar]);
+      for (int row = 0; row < kBar; ++row) f.at(0, bar * kBar + row, 1).param = bar == 3 ? 0x37 : 0x47;
+    }
+    f.song.orders = {0};
+    const SongAnalysis a = f.Read();
+    ASSERT_EQ(a.progressions.size(), 1u);
+    EXPECT_EQ(a.progressions[0].kind, SectionKind::Chorus);
+    texts.push_back(a.progressions[0].text());
+  }
+  EXPECT_EQ(texts[0], "I IV V vi");
+  EXPECT_EQ(texts[0], texts[1]);
+
+  struct Case {
+    std::vector<int> classes;
+    int bass;
+    const char* key;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{9, 0, 4}, 9, "c major", "vi"},     {{7, 11, 2, 5}, 7, "c major", "V7"},
+      {{11, 2, 5}, 11, "c major", "viio"}, {{0, 7}, 0, "c major", "I5"},
+      {{5, 9, 0}, 5, "a minor", "bVI"},    {{2, 5, 9}, -1, "c major", "ii"},
+      {{0, 4, 8}, 0, "c major", "I+"},     {{0, 5, 7}, 0, "c major", "Isus"},
+      {{0, 4, 11}, 0, "c major", "Imaj7"}, {{}, -1, "c major", ""},
+  };
+  for (const Case& c : cases) {
+    double weights[12] = {};
+    for (int pc : c.classes) weights[pc] = 1;
+    Key key;
+    ParseKey(c.key, &key);
+    EXPECT_EQ(ChordDegree(weights, c.bass, key), c.name) << c.key;
+  }
+}
+
+TEST(Analysis, TheDiskComparisonCountsWhatSongsShare) {
+  std::vector<SongAnalysis> songs(3);
+  const char* forms[] = {"intro verse chorus", "intro verse chorus", "verse outro"};
+  const char* verses[] = {"I IV V I", "I IV V I", "i bVI bVII i"};
+  for (int i = 0; i < 3; ++i) {
+    songs[i].entry = "s" + std::to_string(i);
+    songs[i].form = forms[i];
+    songs[i].progressions = {SectionProgression{SectionKind::Verse, {verses[i]}},
+                             SectionProgression{SectionKind::Chorus, {"vi V"}}};
+    ModuleInstrument in;
+    in.pcm = {static_cast<int16_t>(i == 2 ? 5 : 1), 2, 3};
+    songs[i].instruments = {in};
+  }
+  const DiskReuse r = CompareSongs(songs);
+  ASSERT_EQ(r.forms.size(), 2u);
+  EXPECT_EQ(r.forms[0].what, "intro verse chorus");
+  EXPECT_EQ(r.forms[0].songs, (std::vector<int>{0, 1}));
+  ASSERT_EQ(r.progressions.size(), 3u);
+  EXPECT_EQ(r.progressions[0].songs.size(), 3u);  // the chorus, in all three
+  EXPECT_EQ(r.sharedSections, (std::vector<int>{2, 2, 1}));
+  EXPECT_EQ(r.pairSections, 2);
+  EXPECT_EQ(r.pairA, 0);
+  EXPECT_EQ(r.pairB, 1);
+  ASSERT_EQ(r.unchanged.size(), 2u);
+  EXPECT_EQ(r.unchanged[0].songs, (std::vector<int>{0, 1}));
+}
+
+// The report over the real disk prints a line for every song. Its figures
+// are not judged here.
+TEST(Analysis, TheReportRunsOverTheDisk) {
+  const std::string command = std::string(VARTOK_SONGREPORT) + " " + VARTOK_SONGS + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  int lines = 0;
+  for (int row = 0; row < 31; ++row) {
+    char start[8];
+    std::snprintf(start, sizeof start, "\n%3d ", row);
+    lines += out.find(start) != std::string::npos;
+  }
+  EXPECT_EQ(lines, 31) << out;
+  EXPECT_NE(out.find("Forms:"), std::string::npos);
+  EXPECT_NE(out.find("Instruments alike by sound"), std::string::npos);
+}
+
+}  // namespace

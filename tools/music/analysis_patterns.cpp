@@ -1,0 +1,296 @@
+// The pattern-data figures: the lead's onsets, the chords under them, the
+// lead's bars and the sections' progressions, read through libopenmpt's
+// pattern interface over one pass of the order list.
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tools/music/analysis.h"
+
+namespace {
+
+// libopenmpt's own numbers for notes and effects, the same for both formats.
+constexpr int kFirstNote = 1, kLastNote = 120;  // 61 is middle C
+constexpr int kNoteFade = 253, kNoteCut = 254, kNoteOff = 255;
+constexpr int kEffectArpeggio = 1;
+constexpr int kEffectExtended = 19, kEffectExtendedIt = 20;  // E.. and S..: 0xCx cuts after x ticks
+
+struct Cell {
+  int note = 0, effect = 0, param = 0;
+};
+
+// One pass of the order list, row by row.
+struct Pass {
+  int channels = 0;
+  std::vector<int> order, row;  // of each step
+  std::vector<Cell> cells;      // steps x channels
+  const Cell& at(size_t step, int channel) const { return cells[step * channels + channel]; }
+  size_t steps() const { return order.size(); }
+};
+
+Pass ReadPass(openmpt_module* mod) {
+  Pass pass;
+  pass.channels = openmpt_module_get_num_channels(mod);
+  const int patterns = openmpt_module_get_num_patterns(mod);
+  for (int o = 0; o < openmpt_module_get_num_orders(mod); ++o) {
+    const int p = openmpt_module_get_order_pattern(mod, o);
+    if (p < 0 || p >= patterns) continue;
+    for (int r = 0; r < openmpt_module_get_pattern_num_rows(mod, p); ++r) {
+      pass.order.push_back(o);
+      pass.row.push_back(r);
+      for (int ch = 0; ch < pass.channels; ++ch) {
+        Cell c;
+        c.note = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_NOTE);
+        c.effect = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_EFFECT);
+        c.param = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_PARAMETER);
+        pass.cells.push_back(c);
+      }
+    }
+  }
+  return pass;
+}
+
+bool IsNote(int note) { return note >= kFirstNote && note <= kLastNote; }
+bool Stops(int note) { return note == kNoteFade || note == kNoteCut || note == kNoteOff; }
+bool CutsAfter(const Cell& c) {
+  return (c.effect == kEffectExtended || c.effect == kEffectExtendedIt) && (c.param >> 4) == 0xC;
+}
+int Class(int pitch) { return ((pitch % 12) + 12) % 12; }
+
+// The note each accompaniment channel sounds, row by row.
+struct Accompaniment {
+  std::vector<int> channels;  // bass, arpeggio, pad and harmony channels
+  int bass = -1;
+  std::vector<int> sounding;  // pitch by channel, -1 silent
+  std::vector<bool> cutAfterRow;
+
+  Accompaniment(const SongLabels& labels, int channels) : sounding(channels, -1), cutAfterRow(channels, false) {
+    for (size_t ch = 0; ch < labels.channels.size() && static_cast<int>(ch) < channels; ++ch) {
+      const Role r = labels.channels[ch];
+      if (r == Role::Bass || r == Role::Arp || r == Role::Pad || r == Role::Harmony)
+        this->channels.push_back(static_cast<int>(ch));
+      if (r == Role::Bass) bass = static_cast<int>(ch);
+    }
+  }
+
+  // Moves on to the step; what sounds on it is then in classes (weights by
+  // pitch class) and bassClass.
+  void Step(const Pass& pass, size_t step, double classes[12], int* bassClass) {
+    std::fill(classes, classes + 12, 0.0);
+    *bassClass = -1;
+    for (int ch : channels) {
+      if (cutAfterRow[ch]) sounding[ch] = -1;
+      const Cell& c = pass.at(step, ch);
+      if (IsNote(c.note)) sounding[ch] = c.note - 1;
+      if (Stops(c.note)) sounding[ch] = -1;
+      cutAfterRow[ch] = CutsAfter(c);
+      if (CutsAfter(c) && (c.param & 0x0F) == 0) sounding[ch] = -1;
+      if (sounding[ch] < 0) continue;
+      classes[Class(sounding[ch])] += 1;
+      if (c.effect == kEffectArpeggio && c.param != 0) {
+        classes[Class(sounding[ch] + (c.param >> 4))] += 1;
+        classes[Class(sounding[ch] + (c.param & 0x0F))] += 1;
+      }
+      if (ch == bass) *bassClass = Class(sounding[ch]);
+    }
+  }
+};
+
+int ChannelOf(const SongLabels& labels, Role role) {
+  for (size_t ch = 0; ch < labels.channels.size(); ++ch)
+    if (labels.channels[ch] == role) return static_cast<int>(ch);
+  return -1;
+}
+
+// The section kind a pattern's name starts with, and its part number.
+bool ParsePatternName(const std::string& name, SectionKind* kind, int* part) {
+  std::istringstream in(name);
+  std::string word;
+  in >> word >> *part;
+  if (in.fail()) *part = 0;
+  for (int k = 0; k < kSectionKinds; ++k)
+    if (word == SectionName(static_cast<SectionKind>(k))) {
+      *kind = static_cast<SectionKind>(k);
+      return true;
+    }
+  return false;
+}
+
+const char* const kDegrees[12] = {"I", "bII", "II", "bIII", "III", "IV", "#IV", "V", "bVI", "VI", "bVII", "VII"};
+
+}  // namespace
+
+std::string SectionProgression::text() const {
+  std::string s;
+  for (const std::string& c : chords) s += (s.empty() ? "" : " ") + c;
+  return s;
+}
+
+std::string ChordDegree(const double weights[12], int bass, const Key& key) {
+  int root = bass;
+  if (root < 0 || root > 11) {
+    // The class whose triad (either third) explains most of the weight.
+    double best = 0;
+    for (int r = 0; r < 12; ++r) {
+      const double w = weights[r] + std::max(weights[(r + 3) % 12], weights[(r + 4) % 12]) + weights[(r + 7) % 12];
+      if (weights[r] > 0 && w > best) {
+        best = w;
+        root = r;
+      }
+    }
+    if (root < 0) return "";
+  }
+  auto has = [&](int interval) { return weights[(root + interval) % 12] > 0; };
+  auto weight = [&](int interval) { return weights[(root + interval) % 12]; };
+  std::string name = kDegrees[Class(root - key.tonic)];
+  const bool minor = has(3) && weight(3) > weight(4), major = has(4) && !minor;
+  std::string suffix;
+  if (minor && has(6) && !has(7)) {
+    suffix = "o";
+  } else if (major && has(8) && !has(7)) {
+    suffix = "+";
+  } else if (!minor && !major) {
+    suffix = has(5) ? "sus" : "5";
+  }
+  if (has(10) && suffix != "5") suffix += "7";
+  if (has(11) && suffix != "5") suffix += "maj7";
+  if (minor || suffix == "o") std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+    return c == 'b' ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
+  return name + suffix;
+}
+
+bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, SongAnalysis* out,
+                  std::string* error) {
+  openmpt_module* mod = openmpt_module_create_from_memory2(module.data(), module.size(), nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr);
+  if (!mod) {
+    *error = "libopenmpt cannot load the module";
+    return false;
+  }
+  const Pass pass = ReadPass(mod);
+  out->seconds = openmpt_module_get_duration_seconds(mod);
+  const int lead = ChannelOf(labels, Role::Lead);
+  const int rowsPerBar = std::max(1, labels.rowsPerBar);
+  const int meter = rowsPerBar / kRowsPerBeat;
+  Accompaniment band(labels, pass.channels);
+  MelodyFigures& m = out->melody;
+
+  // The sections as played, from the patterns' names.
+  out->sections.clear();
+  int lastOrder = -1;
+  for (size_t step = 0; step < pass.steps(); ++step) {
+    if (pass.order[step] == lastOrder) continue;
+    lastOrder = pass.order[step];
+    const int p = openmpt_module_get_order_pattern(mod, lastOrder);
+    SectionKind kind;
+    int part = 0;
+    if (p < 0 || static_cast<size_t>(p) >= labels.patternNames.size() ||
+        !ParsePatternName(labels.patternNames[p], &kind, &part))
+      continue;
+    if (out->sections.empty() || out->sections.back().kind != kind || part == 1 ||
+        out->sections.back().endOrder != lastOrder)
+      out->sections.push_back(SectionPlay{kind, lastOrder, lastOrder + 1, 0, 0});
+    else
+      out->sections.back().endOrder = lastOrder + 1;
+  }
+  out->form.clear();
+  for (const SectionPlay& s : out->sections) out->form += (out->form.empty() ? "" : " ") + std::string(SectionName(s.kind));
+  auto sectionAt = [&](int order) -> const SectionPlay* {
+    for (const SectionPlay& s : out->sections)
+      if (order >= s.firstOrder && order < s.endOrder) return &s;
+    return nullptr;
+  };
+
+  // Lead onsets with their chords, bars, and each bar's chord.
+  struct Onset {
+    size_t step;
+    int pitch;
+    bool overChord, chordTone, strong;
+  };
+  std::vector<Onset> onsets;
+  std::set<std::string> barsSeen;
+  std::string bar;
+  bool barStrikes = false;
+  int distinct = 0;
+  double barWeights[12] = {};
+  int barBass = -1;
+  std::vector<bool> kindDone(kSectionKinds, false);
+  const SectionPlay* barSection = nullptr;
+  auto closeBar = [&]() {
+    if (barStrikes) {
+      ++m.bars;
+      if (barsSeen.insert(bar).second) ++distinct;
+    }
+    if (barSection && !kindDone[static_cast<int>(barSection->kind)]) {
+      if (out->progressions.empty() || out->progressions.back().kind != barSection->kind)
+        out->progressions.push_back(SectionProgression{barSection->kind, {}});
+      const std::string chord = ChordDegree(barWeights, barBass, labels.key);
+      out->progressions.back().chords.push_back(chord.empty() ? "-" : chord);
+    }
+    bar.clear();
+    barStrikes = false;
+    std::fill(barWeights, barWeights + 12, 0.0);
+    barBass = -1;
+  };
+  out->progressions.clear();
+  for (size_t step = 0; step < pass.steps(); ++step) {
+    const int rowInBar = pass.row[step] % rowsPerBar;
+    if (rowInBar == 0 && step > 0) {
+      const SectionPlay* now = sectionAt(pass.order[step]);
+      closeBar();
+      // A kind's progression is taken where it is first played.
+      if (barSection && barSection != now) kindDone[static_cast<int>(barSection->kind)] = true;
+      barSection = now;
+    } else if (step == 0) {
+      barSection = sectionAt(pass.order[0]);
+    }
+    double classes[12];
+    int bassClass = -1;
+    band.Step(pass, step, classes, &bassClass);
+    for (int pc = 0; pc < 12; ++pc) barWeights[pc] += classes[pc];
+    if (rowInBar == 0) barBass = bassClass;
+    if (lead < 0 || lead >= pass.channels) continue;
+    const Cell& c = pass.at(step, lead);
+    if (IsNote(c.note)) {
+      const int pitch = c.note - 1;
+      bool overChord = false;
+      for (double w : classes) overChord = overChord || w > 0;
+      const bool strong = rowInBar == 0 || (meter == 4 && rowInBar == rowsPerBar / 2);
+      onsets.push_back(Onset{step, pitch, overChord, classes[Class(pitch)] > 0, strong});
+      bar += std::to_string(rowInBar) + ":" + std::to_string(pitch) + " ";
+      barStrikes = true;
+    } else if (Stops(c.note) || CutsAfter(c)) {
+      bar += std::to_string(rowInBar) + ":- ";
+    }
+  }
+  if (pass.steps() > 0) closeBar();
+
+  m.onsets = static_cast<int>(onsets.size());
+  int chordTones = 0, resolved = 0;
+  for (size_t i = 0; i < onsets.size(); ++i) {
+    const Onset& o = onsets[i];
+    if (!o.overChord) continue;
+    ++m.onsetsOverChord;
+    if (o.chordTone) {
+      ++chordTones;
+    } else if (o.strong) {
+      ++m.strongNonChordTones;
+      if (i + 1 < onsets.size() && std::abs(onsets[i + 1].pitch - o.pitch) >= 1 &&
+          std::abs(onsets[i + 1].pitch - o.pitch) <= 2)
+        ++resolved;
+    }
+  }
+  if (m.onsetsOverChord) m.chordToneShare = static_cast<double>(chordTones) / m.onsetsOverChord;
+  if (m.bars) m.distinctBarShare = static_cast<double>(distinct) / m.bars;
+  if (m.strongNonChordTones) m.resolvedByStep = static_cast<double>(resolved) / m.strongNonChordTones;
+  if (!onsets.empty())
+    m.firstNoteSeconds =
+        openmpt_module_set_position_order_row(mod, pass.order[onsets[0].step], pass.row[onsets[0].step]);
+  openmpt_module_destroy(mod);
+  return true;
+}
