@@ -8,18 +8,23 @@
 
 namespace {
 
-// Where each role sits between left (0) and right (255).
+// Where each role sits between left (0) and right (255), as a chip-music mix
+// places it: the bass and the kick in the middle, the lead a little off it,
+// the echo answering it from the other side, the arpeggio, pad, harmony and
+// drops wide, the hats off centre. Every instrument carries its role's pan,
+// so a note sounds in its place whichever channel plays it.
 constexpr int kRolePan[kRoleCount] = {
-    128,  // lead
-    72,   // echo
+    70,   // lead
+    210,  // echo
     128,  // bass
-    176,  // arp
-    88,   // pad
-    168,  // harmony
-    200,  // drops
-    128,  // drums
-    152,  // hats
+    200,  // arp
+    48,   // pad
+    188,  // harmony
+    40,   // drops
+    128,  // drums: the kick
+    176,  // hats
 };
+constexpr int kSnarePan = 144;  // the snare beside the kick
 
 int AddInstrument(Score* score, ChipInstrument in) {
   score->instruments.push_back(std::move(in));
@@ -74,6 +79,10 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
 
   Band band = MakeBand(t);
   MakeInstruments(t, &score, &band);
+  // The kit's pieces stand apart even when one channel plays them all.
+  if (band.instrument[kSnare]) score.instruments[band.instrument[kSnare] - 1].pan = kSnarePan;
+  for (int hat : {kClosedHat, kOpenHat})
+    score.instruments[band.instrument[hat] - 1].pan = kRolePan[static_cast<int>(Role::Hats)];
 
   // Every section that is played gets its patterns; a verse or chorus played
   // more than once gets a second, varied set that alternates with the first.

@@ -183,6 +183,7 @@ ItSong MakeItSong(const Score& score) {
     s.loopEnd = in.loop ? static_cast<uint32_t>(in.pcm.size()) : 0;
     s.c5Speed = static_cast<uint32_t>(kBaseRate) << in.octave;
     s.volume = static_cast<uint8_t>(in.volume);
+    s.pan = std::min(64, (in.pan + 2) / 4);  // as the Extended Module's sample pans it
     s.vibratoSpeed = static_cast<uint8_t>(std::min(64, in.vibratoSpeed));
     s.vibratoDepth = static_cast<uint8_t>(std::min(64, 2 * in.vibratoDepth));
     s.vibratoRate = in.vibratoDepth ? ItVibratoRate(in.vibratoSweep) : 0;
