@@ -19,3 +19,7 @@ target_compile_definitions(music_disk_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT
 vartok_test(music_rendering_test
   SOURCES music_rendering_test.cpp
   LIBS vartok_rendering vartok_xm)
+
+vartok_test(music_mastering_test
+  SOURCES music_mastering_test.cpp
+  LIBS vartok_music)

@@ -4,8 +4,10 @@
 // the left/right correlation over one pass, and the level change where it
 // loops; then the disk's spread and medians.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/music/rendering.h"
@@ -33,25 +35,44 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "diskfigures: %s\n", error.c_str());
     return 1;
   }
+  // Each song's figures, measured by two workers.
+  struct Figures {
+    Loudness stereo, mono;
+    double correlation = 1, loop = 0;
+    std::string error;
+  };
+  std::vector<Figures> figures(songs.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < songs.size();) {
+      Figures& f = figures[i];
+      Rendering r;
+      if (!RenderModule(songs[i].module, 0, 1e9, &r, &f.error) || !LoopLevelChange(songs[i].module, &f.loop, &f.error))
+        continue;
+      f.stereo = MeasureLoudness(r);
+      f.mono = MeasureLoudness(r, 0, SIZE_MAX, true);
+      f.correlation = Correlation(r);
+    }
+  };
+  std::thread helper(work);
+  work();
+  helper.join();
+
   std::printf("%-4s %-8s %8s %7s %6s %6s %6s\n", "row", "entry", "LUFS", "dBTP", "mono", "corr", "loop");
   std::vector<double> lufs, corr, mono, loop;
   for (size_t row = 0; row < songs.size(); ++row) {
-    const ComposedSong& s = songs[row];
-    Rendering r;
-    double change = 0;
-    if (!RenderModule(s.module, 0, 1e9, &r, &error) || !LoopLevelChange(s.module, &change, &error)) {
-      std::fprintf(stderr, "diskfigures: %s: %s\n", s.text.entry.c_str(), error.c_str());
+    const Figures& f = figures[row];
+    if (!f.error.empty()) {
+      std::fprintf(stderr, "diskfigures: %s: %s\n", songs[row].text.entry.c_str(), f.error.c_str());
       return 1;
     }
-    const Loudness stereo = MeasureLoudness(r);
-    const Loudness down = MeasureLoudness(r, 0, SIZE_MAX, true);
-    const double c = Correlation(r);
-    std::printf("%-4zu %-8s %8.2f %7.2f %6.2f %6.3f %+6.2f\n", row, s.text.entry.c_str(), stereo.integrated,
-                stereo.truePeak, stereo.integrated - down.integrated, c, change);
-    lufs.push_back(stereo.integrated);
-    corr.push_back(c);
-    mono.push_back(stereo.integrated - down.integrated);
-    loop.push_back(change);
+    const double loss = f.stereo.integrated - f.mono.integrated;
+    std::printf("%-4zu %-8s %8.2f %7.2f %6.2f %6.3f %+6.2f\n", row, songs[row].text.entry.c_str(),
+                f.stereo.integrated, f.stereo.truePeak, loss, f.correlation, f.loop);
+    lufs.push_back(f.stereo.integrated);
+    corr.push_back(f.correlation);
+    mono.push_back(loss);
+    loop.push_back(f.loop);
   }
   std::printf("loudness %.2f .. %.2f LUFS; correlation median %.3f; mono loss at most %.2f dB; "
               "loop change %+.2f .. %+.2f dB (median %+.2f)\n",

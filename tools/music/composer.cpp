@@ -58,6 +58,29 @@ void MakeInstruments(const SongText& t, Score* score, Band* band) {
   band->instrument[kOpenHat] = AddInstrument(score, MakeDrum(Drum::OpenHat, hatPan));
 }
 
+// The song loops to its restart order, so its last pattern leads back there:
+// the last section's final four bars played at the level and density of the
+// section it returns to (a verse's groove and its fill into the next bar,
+// never a fade or a held last chord). The pattern is the last order's own,
+// so that a jump back written into it is heard only there.
+void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart, ComposedSong* out) {
+  Score& score = out->score;
+  const Section& last = t.sections[t.play.back()];
+  Section turn = last;
+  turn.kind = restart == SectionKind::Intro || restart == SectionKind::Outro ? SectionKind::Verse : restart;
+  const int parts = static_cast<int>(last.chords.size()) / kBarsPerPattern;
+  const PatternPlan plan{&turn, parts - 1, true, true};
+  const int ending = score.orders.back();
+  if (std::count(score.orders.begin(), score.orders.end(), ending) == 1) {
+    score.patterns[ending] = ComposePattern(t, band, plan);
+    return;
+  }
+  score.patterns.push_back(ComposePattern(t, band, plan));
+  out->patternNames.push_back(out->patternNames[ending]);
+  out->patternRoots.push_back(out->patternRoots[ending]);
+  score.orders.back() = static_cast<int>(score.patterns.size()) - 1;
+}
+
 bool Fail(const SongText& t, int line, const std::string& what, std::string* error) {
   *error = t.file + (line ? ":" + std::to_string(line) : std::string()) + ": " + what;
   return false;
@@ -65,7 +88,7 @@ bool Fail(const SongText& t, int line, const std::string& what, std::string* err
 
 }  // namespace
 
-bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
+bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error, bool master) {
   *out = ComposedSong();
   out->text = t;
   Score& score = out->score;
@@ -109,11 +132,16 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
       }
     }
   }
+  // The song loops to what follows its intro.
+  const size_t restart = t.play.size() > 1 && t.sections[t.play[0]].kind == SectionKind::Intro ? 1 : 0;
   std::vector<int> playedSoFar(t.sections.size(), 0);
-  for (int si : t.play) {
+  for (size_t i = 0; i < t.play.size(); ++i) {
+    const int si = t.play[i];
     const bool again = playedSoFar[si]++ % 2 == 1 && !second[si].empty();
+    if (i == restart) score.restart = static_cast<int>(score.orders.size());
     for (int p : again ? second[si] : first[si]) score.orders.push_back(p);
   }
+  EndWithTurnaround(t, band, t.sections[t.play[restart]].kind, out);
 
   out->seconds = ScoreSeconds(score);
   if (out->seconds < kMinSongSeconds || out->seconds > kMaxSongSeconds) {
@@ -126,12 +154,14 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
   }
   out->module = t.it ? ScoreToIt(score) : ScoreToXm(score);
   if (out->module.empty()) return Fail(t, 0, "the song does not fit the module format", error);
+  std::string why;
+  if (master && !MasterScore(&score, t.it, &out->module, &out->mastering, &why)) return Fail(t, 0, why, error);
   return true;
 }
 
 bool ComposeSongText(const std::string& description, const std::string& file, ComposedSong* song,
-                     std::string* error) {
+                     std::string* error, bool master) {
   SongText text;
   if (!ParseSongText(description, file, &text, error)) return false;
-  return ComposeSong(text, song, error);
+  return ComposeSong(text, song, error, master);
 }

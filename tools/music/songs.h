@@ -20,5 +20,6 @@ constexpr const char* kListingName = "LISTING.md";
 bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std::string* error);
 
 // The Markdown table of the songs in row order: row, entry, author, title,
-// format, channels, key, tempo and length.
+// format, channels, key, tempo, length, and the loudness and true peak the
+// mastering left it at.
 std::string MakeListing(const std::vector<ComposedSong>& rows);
