@@ -13,8 +13,11 @@ vartok_test(music_composer_test
 
 vartok_test(music_disk_test
   SOURCES music_disk_test.cpp
-  LIBS vartok_music PkgConfig::OPENMPT PkgConfig::XMP)
-target_compile_definitions(music_disk_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs")
+  LIBS vartok_music vartok_rendering PkgConfig::OPENMPT PkgConfig::XMP)
+target_compile_definitions(music_disk_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
+                                                   VARTOK_CONTENT="${CMAKE_BINARY_DIR}/content")
+# It plays the modules the build made and mastered.
+add_dependencies(music_disk_test vartok_data)
 
 vartok_test(music_rendering_test
   SOURCES music_rendering_test.cpp

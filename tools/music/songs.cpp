@@ -24,7 +24,7 @@ std::string Line(const char* text) {
 
 }  // namespace
 
-bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std::string* error) {
+bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std::string* error, bool master) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
@@ -50,7 +50,7 @@ bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std:
       Result& r = results[i];
       std::string text;
       r.read = ReadWholeFile(files[i].string(), &text);
-      if (r.read) r.composed = ComposeSongText(text, files[i].string(), &r.song, &r.error);
+      if (r.read) r.composed = ComposeSongText(text, files[i].string(), &r.song, &r.error, master);
     }
   };
   std::vector<std::thread> workers;
@@ -104,9 +104,9 @@ std::string MakeListing(const std::vector<ComposedSong>& rows) {
       "# The disk's songs\n\n"
       "Written by mkcontent from the descriptions in assets/songs/; a test keeps this copy\n"
       "equal to what mkcontent writes. Row 30 is the hidden song.\n\n"
-      "Every song is mastered to the disk's loudness, as the player renders it: integrated\n"
-      "loudness (EBU R128) and true peak.\n\n"
-      "| row | entry | author | title | format | channels | key | tempo | length (s) | LUFS | dBTP |\n"
+      "Every song is mastered to the disk's loudness as the player renders it: its integrated\n"
+      "loudness (EBU R128, LUFS) and the most its true peak can be (dBTP).\n\n"
+      "| row | entry | author | title | format | channels | key | tempo | length (s) | LUFS | peak |\n"
       "|---:|---|---|---|---|---:|---|---:|---:|---:|---:|\n";
   for (size_t r = 0; r < rows.size(); ++r) {
     const SongText& t = rows[r].text;
