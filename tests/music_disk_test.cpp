@@ -9,7 +9,6 @@
 #include <xmp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -17,12 +16,12 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "playback/catalogue.h"
 #include "tools/music/rendering.h"
 #include "tools/music/songs.h"
+#include "tools/music/workers.h"
 
 namespace {
 
@@ -274,7 +273,7 @@ TEST_P(DiskModule, PlaysInBothPlayersForItsLengthBelowFullScale) {
 INSTANTIATE_TEST_SUITE_P(EveryRow, DiskModule, testing::Range(0, kTrackCount));
 
 // What each built song sounds like over one pass, rendered once per song by
-// two workers: loudness, true peak, the mono downmix and the correlation.
+// two workers (tools/music/workers.h): loudness, true peak, the mono downmix and the correlation.
 struct Heard {
   Loudness stereo, mono;
   double correlation = 1;
@@ -283,19 +282,13 @@ struct Heard {
 
 std::vector<Heard> HearEverySong() {
   std::vector<Heard> heard(kTrackCount);
-  std::atomic<int> next{0};
-  auto work = [&] {
-    for (int row; (row = next++) < kTrackCount;) {
-      Rendering r;
-      if (!RenderModule(BuiltModule(row), 0, 1e9, &r, &heard[row].error)) continue;
-      heard[row].stereo = MeasureLoudness(r);
-      heard[row].mono = MeasureLoudness(r, 0, SIZE_MAX, true);
-      heard[row].correlation = Correlation(r);
-    }
-  };
-  std::thread helper(work);
-  work();
-  helper.join();
+  ForEachInWorkers(kTrackCount, [&](size_t row) {
+    Rendering r;
+    if (!RenderModule(BuiltModule(static_cast<int>(row)), 0, 1e9, &r, &heard[row].error)) return;
+    heard[row].stereo = MeasureLoudness(r);
+    heard[row].mono = MeasureLoudness(r, 0, SIZE_MAX, true);
+    heard[row].correlation = Correlation(r);
+  });
   return heard;
 }
 
@@ -376,18 +369,12 @@ TEST(DiskMastering, EverySongLoopsPastItsIntroAtTheLevelItLeaves) {
   const Disk& d = TheDisk();
   ASSERT_TRUE(d.error.empty()) << d.error;
   std::vector<Loop> loops(kTrackCount);
-  std::atomic<int> next{0};
-  auto work = [&] {
-    for (int row; (row = next++) < kTrackCount;) {
-      const std::vector<uint8_t> bytes = BuiltModule(row);
-      loops[row].openmpt = OpenmptLoopsTo(bytes);
-      loops[row].xmp = XmpLoopsTo(bytes);
-      LoopLevelChange(bytes, &loops[row].change, &loops[row].error);
-    }
-  };
-  std::thread helper(work);
-  work();
-  helper.join();
+  ForEachInWorkers(kTrackCount, [&](size_t row) {
+    const std::vector<uint8_t> bytes = BuiltModule(static_cast<int>(row));
+    loops[row].openmpt = OpenmptLoopsTo(bytes);
+    loops[row].xmp = XmpLoopsTo(bytes);
+    LoopLevelChange(bytes, &loops[row].change, &loops[row].error);
+  });
   for (int row = 0; row < kTrackCount; ++row) {
     const ComposedSong& song = d.rows[row];
     SCOPED_TRACE(song.text.entry);

@@ -4,14 +4,13 @@
 // the left/right correlation over one pass, and the level change where it
 // loops; then the disk's spread and medians.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/music/rendering.h"
 #include "tools/music/songs.h"
+#include "tools/music/workers.h"
 
 namespace {
 
@@ -42,21 +41,15 @@ int main(int argc, char** argv) {
     std::string error;
   };
   std::vector<Figures> figures(songs.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < songs.size();) {
-      Figures& f = figures[i];
-      Rendering r;
-      if (!RenderModule(songs[i].module, 0, 1e9, &r, &f.error) || !LoopLevelChange(songs[i].module, &f.loop, &f.error))
-        continue;
-      f.stereo = MeasureLoudness(r);
-      f.mono = MeasureLoudness(r, 0, SIZE_MAX, true);
-      f.correlation = Correlation(r);
-    }
-  };
-  std::thread helper(work);
-  work();
-  helper.join();
+  ForEachInWorkers(songs.size(), [&](size_t i) {
+    Figures& f = figures[i];
+    Rendering r;
+    if (!RenderModule(songs[i].module, 0, 1e9, &r, &f.error) || !LoopLevelChange(songs[i].module, &f.loop, &f.error))
+      return;
+    f.stereo = MeasureLoudness(r);
+    f.mono = MeasureLoudness(r, 0, SIZE_MAX, true);
+    f.correlation = Correlation(r);
+  });
 
   std::printf("%-4s %-8s %8s %7s %6s %6s %6s\n", "row", "entry", "LUFS", "dBTP", "mono", "corr", "loop");
   std::vector<double> lufs, corr, mono, loop;

@@ -1,20 +1,17 @@
 #include "tools/music/songs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "playback/catalogue.h"
 #include "tools/common/files.h"
+#include "tools/music/workers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kComposers = 2;  // the build machine's cores
 
 // A catalogue line without its '*'.
 std::string Line(const char* text) {
@@ -44,18 +41,12 @@ bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std:
     std::string error;
   };
   std::vector<Result> results(files.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < files.size();) {
-      Result& r = results[i];
-      std::string text;
-      r.read = ReadWholeFile(files[i].string(), &text);
-      if (r.read) r.composed = ComposeSongText(text, files[i].string(), &r.song, &r.error, master);
-    }
-  };
-  std::vector<std::thread> workers;
-  for (int w = 0; w < kComposers; ++w) workers.emplace_back(work);
-  for (std::thread& w : workers) w.join();
+  ForEachInWorkers(files.size(), [&](size_t i) {
+    Result& r = results[i];
+    std::string text;
+    r.read = ReadWholeFile(files[i].string(), &text);
+    if (r.read) r.composed = ComposeSongText(text, files[i].string(), &r.song, &r.error, master);
+  });
 
   FillCatalogueTexts();
   rows->assign(kTrackCount, ComposedSong());
