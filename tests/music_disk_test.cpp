@@ -320,8 +320,8 @@ TEST(DiskMastering, EverySongAtOneLoudnessUnderTheCeilingWideAndSafeInMono) {
 // The order where libopenmpt's second pass begins, and the one libxmp
 // loops to; -1 when a player does not load the module or never loops.
 int OpenmptLoopsTo(const std::vector<uint8_t>& bytes) {
-  openmpt_module* m = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
-                                                         nullptr, nullptr, nullptr, nullptr);
+  openmpt_module* m = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   if (!m) return -1;
   openmpt_module_set_repeat_count(m, 1);
   // A second into the second pass (every pattern lasts longer).
@@ -383,7 +383,8 @@ TEST(DiskMastering, EverySongLoopsPastItsIntroAtTheLevelItLeaves) {
     ASSERT_LT(restart, static_cast<int>(song.score.orders.size()));
     for (int o = 0; o < restart; ++o)
       EXPECT_EQ(song.patternNames[song.score.orders[o]].rfind("intro", 0), 0u) << "order " << o;
-    EXPECT_NE(song.patternNames[song.score.orders[restart]].rfind("intro", 0), 0u) << "the restart is the intro's";
+    EXPECT_NE(song.patternNames[song.score.orders[restart]].rfind("intro", 0), 0u)
+        << "the restart is the intro's";
     EXPECT_EQ(loops[row].openmpt, restart) << "the sound library";
     EXPECT_EQ(loops[row].xmp, restart) << "libxmp";
     ASSERT_TRUE(loops[row].error.empty()) << loops[row].error;

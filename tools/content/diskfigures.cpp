@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   ForEachInWorkers(songs.size(), [&](size_t i) {
     Figures& f = figures[i];
     Rendering r;
-    if (!RenderModule(songs[i].module, 0, 1e9, &r, &f.error) || !LoopLevelChange(songs[i].module, &f.loop, &f.error))
+    if (!RenderModule(songs[i].module, 0, 1e9, &r, &f.error) ||
+        !LoopLevelChange(songs[i].module, &f.loop, &f.error))
       return;
     f.stereo = MeasureLoudness(r);
     f.mono = MeasureLoudness(r, 0, SIZE_MAX, true);

@@ -155,7 +155,8 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error, bool 
   out->module = t.it ? ScoreToIt(score) : ScoreToXm(score);
   if (out->module.empty()) return Fail(t, 0, "the song does not fit the module format", error);
   std::string why;
-  if (master && !MasterScore(&score, t.it, &out->module, &out->mastering, &why)) return Fail(t, 0, why, error);
+  if (master && !MasterScore(&score, t.it, &out->module, &out->mastering, &why))
+    return Fail(t, 0, why, error);
   return true;
 }
 

@@ -46,7 +46,8 @@ bool MasterScore(Score* score, bool it, std::vector<uint8_t>* module, Mastering*
     const double step = std::min((kDiskLoudness - last.integrated) / slope,
                                  kDiskPeakCeiling - kPeakMargin - last.truePeak);
     score->gain = Gain(measuredAt + step);
-    if (it) score->gain = std::min(score->gain, ExactGainLimit(*score, true));  // the header volumes at their top
+    // Impulse Tracker's header volumes stop at their top.
+    if (it) score->gain = std::min(score->gain, ExactGainLimit(*score, true));
     bytes = Write(*score, it);
     if (bytes.empty()) {
       *error = "the mastered song does not fit the module format";

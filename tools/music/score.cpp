@@ -116,7 +116,8 @@ XmInstrument XmFrom(const ChipInstrument& in, const XmGain& gain) {
   s.name = in.name;
   s.sixteenBit = true;
   for (int16_t v : in.pcm)
-    s.pcm.push_back(static_cast<int16_t>(std::clamp<long>(std::lround(v * kXmSampleScale * gain.sample), -32768, 32767)));
+    s.pcm.push_back(
+        static_cast<int16_t>(std::clamp<long>(std::lround(v * kXmSampleScale * gain.sample), -32768, 32767)));
   s.loopType = in.loop ? 1 : 0;
   s.loopStart = 0;
   s.loopLength = in.loop ? static_cast<uint32_t>(in.pcm.size()) : 0;
@@ -178,7 +179,8 @@ double ExactGainLimit(const Score& score, bool it) {
   for (const ScorePattern& p : score.patterns)
     for (const ScoreCell& c : p.cells) {
       loudest = std::max(loudest, c.volume);
-      if (c.instrument > 0 && c.volume == kNoVolume && static_cast<size_t>(c.instrument) <= score.instruments.size())
+      if (c.instrument > 0 && c.volume == kNoVolume &&
+          static_cast<size_t>(c.instrument) <= score.instruments.size())
         loudest = std::max(loudest, score.instruments[c.instrument - 1].volume);
     }
   return 32767.0 / (kXmSampleScale * PeakValue(score)) * kMaxNoteVolume / loudest;
