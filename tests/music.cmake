@@ -17,8 +17,11 @@ vartok_test(music_melody_test
 
 vartok_test(music_disk_test
   SOURCES music_disk_test.cpp
-  LIBS vartok_music PkgConfig::OPENMPT PkgConfig::XMP)
-target_compile_definitions(music_disk_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs")
+  LIBS vartok_music vartok_rendering PkgConfig::OPENMPT PkgConfig::XMP)
+target_compile_definitions(music_disk_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
+                                                   VARTOK_CONTENT="${CMAKE_BINARY_DIR}/content")
+# It plays the modules the build made and mastered.
+add_dependencies(music_disk_test vartok_data)
 
 vartok_test(music_rendering_test
   SOURCES music_rendering_test.cpp
@@ -40,3 +43,7 @@ vartok_test(music_analysis_test
 add_dependencies(music_analysis_test songreport)
 target_compile_definitions(music_analysis_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
                            VARTOK_SONGREPORT="$<TARGET_FILE:songreport>")
+
+vartok_test(music_mastering_test
+  SOURCES music_mastering_test.cpp
+  LIBS vartok_music)

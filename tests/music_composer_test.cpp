@@ -309,7 +309,8 @@ TEST(Composer, RefusesSongsOfTheWrongLength) {
   }
 }
 
-// Truncated and scrambled descriptions are refused or composed, never more.
+// Truncated and scrambled descriptions are refused or composed, never more
+// (composed unmastered: rendering each of them would only take time).
 TEST(Composer, SurvivesDamagedDescriptions) {
   ComposedSong song;
   std::string error;
@@ -329,7 +330,7 @@ TEST(Composer, SurvivesDamagedDescriptions) {
     std::string s = kValid;
     s[next() % s.size()] = alphabet[next() % alphabet.size()];
     error.clear();
-    if (ComposeSongText(s, "scrambled.song", &song, &error)) {
+    if (ComposeSongText(s, "scrambled.song", &song, &error, false)) {
       ++composed;
       EXPECT_FALSE(song.module.empty());
     } else {

@@ -1,7 +1,9 @@
 // The disk's 31 songs as composed from assets/songs/: the set's variety, the
 // catalogue's rows against their descriptions and panels, the committed
-// listing, and every module in two independent players (the sound library
-// and libxmp), rendered whole.
+// listing, every module as the build made it in two independent players
+// (the sound library and libxmp), rendered whole, and the disk's mastering:
+// one loudness under one peak ceiling, a stereo mix that holds up in mono,
+// and loops that return to the section after the intro at its level.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 #include <xmp.h>
@@ -17,10 +19,15 @@
 #include <vector>
 
 #include "playback/catalogue.h"
+#include "tools/music/rendering.h"
 #include "tools/music/songs.h"
+#include "tools/music/workers.h"
 
 namespace {
 
+// The descriptions composed without mastering (which renders every song):
+// what the tests of text and score read. The modules the disk ships are the
+// ones the build made and mastered, in VARTOK_CONTENT.
 struct Disk {
   std::vector<ComposedSong> rows;
   std::string error;
@@ -29,10 +36,21 @@ struct Disk {
 const Disk& TheDisk() {
   static const Disk disk = [] {
     Disk d;
-    LoadDiskSongs(VARTOK_SONGS, &d.rows, &d.error);
+    LoadDiskSongs(VARTOK_SONGS, &d.rows, &d.error, false);
     return d;
   }();
   return disk;
+}
+
+std::string ReadBuilt(const std::string& name) {
+  std::ifstream in(std::string(VARTOK_CONTENT) + "/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> BuiltModule(int row) {
+  FillCatalogueTexts();
+  const std::string bytes = ReadBuilt(Catalogue[row].EntryName);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string Progression(const SongText& t) {
@@ -164,11 +182,11 @@ TEST(Disk, CatalogueTextsFitTheirPanels) {
 }
 
 TEST(Disk, CommittedListingIsWhatMkcontentWrites) {
-  const Disk& d = TheDisk();
-  ASSERT_TRUE(d.error.empty()) << d.error;
   std::ifstream in(std::string(VARTOK_SONGS) + "/" + kListingName, std::ios::binary);
   const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(committed, MakeListing(d.rows)) << "run mkcontent and copy its LISTING.md into assets/songs/";
+  const std::string built = ReadBuilt(kListingName);
+  ASSERT_FALSE(built.empty()) << "the build writes " << VARTOK_CONTENT << "/" << kListingName;
+  EXPECT_EQ(committed, built) << "run mkcontent and copy its LISTING.md into assets/songs/";
 }
 
 TEST(Disk, UsesEveryEffectItsChipMusicNeeds) {
@@ -209,7 +227,7 @@ TEST_P(DiskModule, PlaysInBothPlayersForItsLengthBelowFullScale) {
   const Disk& d = TheDisk();
   ASSERT_TRUE(d.error.empty()) << d.error;
   const ComposedSong& song = d.rows[GetParam()];
-  const std::vector<uint8_t>& bytes = song.module;
+  const std::vector<uint8_t> bytes = BuiltModule(GetParam());
   SCOPED_TRACE(song.text.entry);
   ASSERT_GE(bytes.size(), 1u);
   ASSERT_LE(bytes.size(), 200000u);
@@ -253,5 +271,125 @@ TEST_P(DiskModule, PlaysInBothPlayersForItsLengthBelowFullScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, DiskModule, testing::Range(0, kTrackCount));
+
+// What each built song sounds like over one pass, rendered once per song by
+// two workers (tools/music/workers.h): loudness, true peak, the mono downmix and the correlation.
+struct Heard {
+  Loudness stereo, mono;
+  double correlation = 1;
+  std::string error;
+};
+
+std::vector<Heard> HearEverySong() {
+  std::vector<Heard> heard(kTrackCount);
+  ForEachInWorkers(kTrackCount, [&](size_t row) {
+    Rendering r;
+    if (!RenderModule(BuiltModule(static_cast<int>(row)), 0, 1e9, &r, &heard[row].error)) return;
+    heard[row].stereo = MeasureLoudness(r);
+    heard[row].mono = MeasureLoudness(r, 0, SIZE_MAX, true);
+    heard[row].correlation = Correlation(r);
+  });
+  return heard;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+TEST(DiskMastering, EverySongAtOneLoudnessUnderTheCeilingWideAndSafeInMono) {
+  const Disk& d = TheDisk();
+  ASSERT_TRUE(d.error.empty()) << d.error;
+  const std::vector<Heard> heard = HearEverySong();
+  std::vector<double> correlations;
+  for (int row = 0; row < kTrackCount; ++row) {
+    const Heard& h = heard[row];
+    SCOPED_TRACE(d.rows[row].text.entry);
+    ASSERT_TRUE(h.error.empty()) << h.error;
+    EXPECT_NEAR(h.stereo.integrated, kDiskLoudness, kDiskLoudnessSlack);
+    EXPECT_LE(h.stereo.truePeak, kDiskPeakCeiling);
+    // Panned, never phased: the mono downmix loses only what the wide
+    // voices gain from standing apart.
+    EXPECT_LE(h.stereo.integrated - h.mono.integrated, 1.0) << "the mono downmix is much quieter";
+    EXPECT_GT(h.correlation, 0.3) << "the channels hardly agree";
+    correlations.push_back(h.correlation);
+  }
+  EXPECT_LE(Median(correlations), 0.85) << "the disk sounds nearly mono";
+}
+
+// The order where libopenmpt's second pass begins, and the one libxmp
+// loops to; -1 when a player does not load the module or never loops.
+int OpenmptLoopsTo(const std::vector<uint8_t>& bytes) {
+  openmpt_module* m = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (!m) return -1;
+  openmpt_module_set_repeat_count(m, 1);
+  // A second into the second pass (every pattern lasts longer).
+  const double until = openmpt_module_get_duration_seconds(m) + 1.0;
+  std::vector<float> buffer(2 * 4410);
+  int order = -1;
+  for (double at = 0; at < until; at += 0.1)
+    if (openmpt_module_read_interleaved_float_stereo(m, 44100, 4410, buffer.data()) == 0) break;
+  if (openmpt_module_get_num_orders(m) > 0) order = openmpt_module_get_current_order(m);
+  openmpt_module_destroy(m);
+  return order;
+}
+
+int XmpLoopsTo(const std::vector<uint8_t>& bytes) {
+  xmp_context x = xmp_create_context();
+  int order = -1;
+  if (xmp_load_module_from_memory(x, bytes.data(), static_cast<long>(bytes.size())) == 0) {
+    if (xmp_start_player(x, 44100, 0) == 0) {
+      xmp_frame_info info;
+      for (int frames = 0; frames < 300 * 60; ++frames) {
+        if (xmp_play_frame(x) != 0) break;
+        xmp_get_frame_info(x, &info);
+        if (info.loop_count > 0) {
+          order = info.pos;
+          break;
+        }
+      }
+      xmp_end_player(x);
+    }
+    xmp_release_module(x);
+  }
+  xmp_free_context(x);
+  return order;
+}
+
+// Where each built song loops in both players and how its level changes
+// there, found by two workers.
+struct Loop {
+  int openmpt = -1, xmp = -1;
+  double change = 0;
+  std::string error;
+};
+
+TEST(DiskMastering, EverySongLoopsPastItsIntroAtTheLevelItLeaves) {
+  const Disk& d = TheDisk();
+  ASSERT_TRUE(d.error.empty()) << d.error;
+  std::vector<Loop> loops(kTrackCount);
+  ForEachInWorkers(kTrackCount, [&](size_t row) {
+    const std::vector<uint8_t> bytes = BuiltModule(static_cast<int>(row));
+    loops[row].openmpt = OpenmptLoopsTo(bytes);
+    loops[row].xmp = XmpLoopsTo(bytes);
+    LoopLevelChange(bytes, &loops[row].change, &loops[row].error);
+  });
+  for (int row = 0; row < kTrackCount; ++row) {
+    const ComposedSong& song = d.rows[row];
+    SCOPED_TRACE(song.text.entry);
+    const int restart = song.score.restart;
+    ASSERT_GT(restart, 0);
+    ASSERT_LT(restart, static_cast<int>(song.score.orders.size()));
+    for (int o = 0; o < restart; ++o)
+      EXPECT_EQ(song.patternNames[song.score.orders[o]].rfind("intro", 0), 0u) << "order " << o;
+    EXPECT_NE(song.patternNames[song.score.orders[restart]].rfind("intro", 0), 0u)
+        << "the restart is the intro's";
+    EXPECT_EQ(loops[row].openmpt, restart) << "the sound library";
+    EXPECT_EQ(loops[row].xmp, restart) << "libxmp";
+    ASSERT_TRUE(loops[row].error.empty()) << loops[row].error;
+    EXPECT_LE(std::fabs(loops[row].change), 1.5) << "the loop jumps by " << loops[row].change << " dB";
+  }
+}
 
 }  // namespace

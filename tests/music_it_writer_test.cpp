@@ -68,6 +68,7 @@ ItSong SmallSong() {
   smp.c5Speed = 8363;
   smp.volume = 60;
   smp.globalVolume = 50;
+  smp.pan = 20;
   smp.vibratoSpeed = 10;
   smp.vibratoDepth = 4;
   smp.vibratoRate = 20;
@@ -158,6 +159,7 @@ TEST(ItWriter, SampleHeaderPointsAtSignedData) {
     EXPECT_EQ(Le(b, s + 0x13, 1), 60u);
     EXPECT_EQ(Text(b, s + 0x14, 7), std::string("square\0", 7));
     EXPECT_EQ(Le(b, s + 0x2E, 1), 1u) << "signed";
+    EXPECT_EQ(Le(b, s + 0x2F, 1), 0x80u | 20u) << "default pan, used";
     EXPECT_EQ(Le(b, s + 0x30, 4), 32u) << "length in frames";
     EXPECT_EQ(Le(b, s + 0x34, 4), 0u);
     EXPECT_EQ(Le(b, s + 0x38, 4), 32u);
@@ -311,6 +313,7 @@ TEST(ItWriter, RefusesWhatTheFormatCannotHold) {
       {"empty loop", [](ItSong& s) { s.samples[0].loopStart = 32; }},
       {"8-bit value 128", [](ItSong& s) { s.samples[0].pcm[3] = 128; }},
       {"sample volume 65", [](ItSong& s) { s.samples[0].volume = 65; }},
+      {"sample pan 65", [](ItSong& s) { s.samples[0].pan = 65; }},
       {"channel pan 65", [](ItSong& s) { s.channelPan[0] = 65; }},
   };
   for (const auto& c : cases) {

@@ -9,18 +9,23 @@
 
 namespace {
 
-// Where each role sits between left (0) and right (255).
+// Where each role sits between left (0) and right (255), as a chip-music mix
+// places it: the bass and the kick in the middle, the lead a little off it,
+// the echo answering it from the other side, the arpeggio, pad, harmony and
+// drops wide, the hats off centre. Every instrument carries its role's pan,
+// so a note sounds in its place whichever channel plays it.
 constexpr int kRolePan[kRoleCount] = {
-    128,  // lead
-    72,   // echo
+    70,   // lead
+    210,  // echo
     128,  // bass
-    176,  // arp
-    88,   // pad
-    168,  // harmony
-    200,  // drops
-    128,  // drums
-    152,  // hats
+    200,  // arp
+    48,   // pad
+    188,  // harmony
+    40,   // drops
+    128,  // drums: the kick
+    176,  // hats
 };
+constexpr int kSnarePan = 144;  // the snare beside the kick
 
 int AddInstrument(Score* score, ChipInstrument in) {
   score->instruments.push_back(std::move(in));
@@ -55,6 +60,29 @@ void MakeInstruments(const SongText& t, Score* score, Band* band) {
   band->instrument[kOpenHat] = AddInstrument(score, MakeDrum(Drum::OpenHat, t.kit, hatPan));
 }
 
+// The song loops to its restart order, so its last pattern leads back there:
+// the last section's final four bars played at the level and density of the
+// section it returns to (a verse's groove and its fill into the next bar,
+// never a fade or a held last chord). The pattern is the last order's own,
+// so that a jump back written into it is heard only there.
+void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart, ComposedSong* out) {
+  Score& score = out->score;
+  const Section& last = t.sections[t.play.back()];
+  Section turn = last;
+  turn.kind = restart == SectionKind::Intro || restart == SectionKind::Outro ? SectionKind::Verse : restart;
+  const int parts = static_cast<int>(last.chords.size()) / kBarsPerPattern;
+  const PatternPlan plan{&turn, parts - 1, true, true};
+  const int ending = score.orders.back();
+  if (std::count(score.orders.begin(), score.orders.end(), ending) == 1) {
+    score.patterns[ending] = ComposePattern(t, band, plan);
+    return;
+  }
+  score.patterns.push_back(ComposePattern(t, band, plan));
+  out->patternNames.push_back(out->patternNames[ending]);
+  out->patternRoots.push_back(out->patternRoots[ending]);
+  score.orders.back() = static_cast<int>(score.patterns.size()) - 1;
+}
+
 bool Fail(const SongText& t, int line, const std::string& what, std::string* error) {
   *error = t.file + (line ? ":" + std::to_string(line) : std::string()) + ": " + what;
   return false;
@@ -62,7 +90,7 @@ bool Fail(const SongText& t, int line, const std::string& what, std::string* err
 
 }  // namespace
 
-bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
+bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error, bool master) {
   *out = ComposedSong();
   out->text = t;
   Score& score = out->score;
@@ -76,6 +104,10 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
 
   Band band = MakeBand(t);
   MakeInstruments(t, &score, &band);
+  // The kit's pieces stand apart even when one channel plays them all.
+  if (band.instrument[kSnare]) score.instruments[band.instrument[kSnare] - 1].pan = kSnarePan;
+  for (int hat : {kClosedHat, kOpenHat})
+    score.instruments[band.instrument[hat] - 1].pan = kRolePan[static_cast<int>(Role::Hats)];
 
   // Every section that is played gets its patterns; a verse or chorus played
   // more than once gets a second, varied set that alternates with the first.
@@ -104,11 +136,16 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
       }
     }
   }
+  // The song loops to what follows its intro.
+  const size_t restart = t.play.size() > 1 && t.sections[t.play[0]].kind == SectionKind::Intro ? 1 : 0;
   std::vector<int> playedSoFar(t.sections.size(), 0);
-  for (int si : t.play) {
+  for (size_t i = 0; i < t.play.size(); ++i) {
+    const int si = t.play[i];
     const bool again = playedSoFar[si]++ % 2 == 1 && !second[si].empty();
+    if (i == restart) score.restart = static_cast<int>(score.orders.size());
     for (int p : again ? second[si] : first[si]) score.orders.push_back(p);
   }
+  EndWithTurnaround(t, band, t.sections[t.play[restart]].kind, out);
 
   out->seconds = ScoreSeconds(score);
   if (out->seconds < kMinSongSeconds || out->seconds > kMaxSongSeconds) {
@@ -121,12 +158,15 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error) {
   }
   out->module = t.it ? ScoreToIt(score) : ScoreToXm(score);
   if (out->module.empty()) return Fail(t, 0, "the song does not fit the module format", error);
+  std::string why;
+  if (master && !MasterScore(&score, t.it, &out->module, &out->mastering, &why))
+    return Fail(t, 0, why, error);
   return true;
 }
 
 bool ComposeSongText(const std::string& description, const std::string& file, ComposedSong* song,
-                     std::string* error) {
+                     std::string* error, bool master) {
   SongText text;
   if (!ParseSongText(description, file, &text, error)) return false;
-  return ComposeSong(text, song, error);
+  return ComposeSong(text, song, error, master);
 }

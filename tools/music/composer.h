@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/music/mastering.h"
 #include "tools/music/score.h"
 #include "tools/music/song_text.h"
 
@@ -28,7 +29,8 @@ constexpr int kRowsPerBeat = 4;
 struct ComposedSong {
   SongText text;
   Score score;
-  std::vector<uint8_t> module;  // the file
+  std::vector<uint8_t> module;  // the file, mastered (tools/music/mastering.h)
+  Mastering mastering;
   double seconds = 0;           // before the song loops
   // What each pattern holds, for listings and checks: "verse 1b" (the
   // section, its pattern and variant) and the chord root of every bar.
@@ -36,11 +38,12 @@ struct ComposedSong {
   std::vector<std::vector<int>> patternRoots;
 };
 
-// Composes the described song. Fails, with "file: ..." in *error, when the
-// song would last less than 90 or more than 240 seconds or does not fit its
-// format.
-bool ComposeSong(const SongText& text, ComposedSong* song, std::string* error);
+// Composes the described song and, unless told not to, masters it to the
+// disk's loudness. Fails, with "file: ..." in *error, when the song would
+// last less than 90 or more than 240 seconds, does not fit its format or
+// does not render.
+bool ComposeSong(const SongText& text, ComposedSong* song, std::string* error, bool master = true);
 
 // Reads the description and composes it.
 bool ComposeSongText(const std::string& description, const std::string& file, ComposedSong* song,
-                     std::string* error);
+                     std::string* error, bool master = true);

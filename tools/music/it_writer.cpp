@@ -32,7 +32,7 @@ bool EnvelopeFits(const ItEnvelope& e, int low, int high) {
 }
 
 bool SampleFits(const ItSample& s) {
-  if (s.volume > 64 || s.globalVolume > 64) return false;
+  if (s.volume > 64 || s.globalVolume > 64 || s.pan > 64) return false;
   if (s.vibratoSpeed > 64 || s.vibratoDepth > 64 || s.vibratoRate > 64 || s.vibratoType > 3) return false;
   if (s.pcm.size() > 0x7FFFFFFFu / 2 || s.c5Speed > 9999999) return false;
   if (s.loop && (s.loopStart >= s.loopEnd || s.loopEnd > s.pcm.size())) return false;
@@ -161,7 +161,8 @@ size_t WriteSampleHeader(ByteWriter& out, const ItSample& s) {
   out.u8(s.volume);
   Text(out, s.name, 26);
   out.u8(1);   // convert: bit 0, the data is signed
-  out.u8(32);  // default pan 32, bit 7 clear: not used
+  // The default pan; bit 7 set: every note takes it.
+  out.u8(s.pan >= 0 ? static_cast<uint8_t>(0x80 | s.pan) : 32);
   out.u32le(static_cast<uint32_t>(s.pcm.size()));
   out.u32le(s.loop ? s.loopStart : 0);
   out.u32le(s.loop ? s.loopEnd : 0);

@@ -53,6 +53,7 @@ struct ItSample {
   uint32_t c5Speed = 8363;              // frames a second at C-5
   uint8_t globalVolume = 64;            // 0..64
   uint8_t volume = 64;                  // 0..64
+  int pan = -1;                         // 0..64 every note of it takes, -1 the channel's
   uint8_t vibratoSpeed = 0, vibratoDepth = 0, vibratoRate = 0, vibratoType = 0;
 };
 

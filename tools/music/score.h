@@ -67,9 +67,23 @@ struct Score {
   int rowsPerBeat = 4, rowsPerBar = 16;
   std::vector<int> pan;  // 0..255 by channel
   std::vector<int> orders;
+  int restart = 0;  // the order the song loops back to
   std::vector<ScorePattern> patterns;
   std::vector<ChipInstrument> instruments;
+  // The mastering's gain, linear, applied where each format can scale the
+  // whole song: Impulse Tracker's header volumes; the Extended Module's
+  // samples (written 16-bit), and its note volumes for what they cannot add.
+  double gain = 1.0;
 };
+
+// The largest gain the format's translation applies exactly: Impulse
+// Tracker's header volumes at their top, or the Extended Module's samples at
+// full scale with its loudest note volume at 64. Beyond it the loudest notes
+// stop growing (the volume column ends at 64) while the rest still do.
+double ExactGainLimit(const Score& score, bool it);
+// The gain the format's translation applies for score.gain: Impulse
+// Tracker's in whole steps of its header volumes.
+double AppliedGain(const Score& score, bool it);
 
 // Seconds from the first order to the end of the last, before the song loops.
 double ScoreSeconds(const Score& score);

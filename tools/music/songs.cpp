@@ -7,6 +7,7 @@
 
 #include "playback/catalogue.h"
 #include "tools/common/files.h"
+#include "tools/music/workers.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,7 @@ std::string Line(const char* text) {
 
 }  // namespace
 
-bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std::string* error) {
+bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std::string* error, bool master) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
@@ -31,17 +32,36 @@ bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std:
   }
   std::sort(files.begin(), files.end());
 
+  // Composing (and mastering) a song takes the most time: two workers share
+  // the files, each song's result kept in its file's place, so that the
+  // outcome and its order are those of composing them one by one.
+  struct Result {
+    ComposedSong song;
+    bool read = false, composed = false;
+    std::string error;
+  };
+  std::vector<Result> results(files.size());
+  ForEachInWorkers(files.size(), [&](size_t i) {
+    Result& r = results[i];
+    std::string text;
+    r.read = ReadWholeFile(files[i].string(), &text);
+    if (r.read) r.composed = ComposeSongText(text, files[i].string(), &r.song, &r.error, master);
+  });
+
   FillCatalogueTexts();
   rows->assign(kTrackCount, ComposedSong());
   std::vector<std::string> from(kTrackCount);
-  for (const fs::path& path : files) {
-    std::string text;
-    if (!ReadWholeFile(path.string(), &text)) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const fs::path& path = files[i];
+    if (!results[i].read) {
       *error = path.string() + ": cannot be read";
       return false;
     }
-    ComposedSong song;
-    if (!ComposeSongText(text, path.string(), &song, error)) return false;
+    if (!results[i].composed) {
+      *error = results[i].error;
+      return false;
+    }
+    ComposedSong& song = results[i].song;
     int row = -1;
     for (int r = 0; r < kTrackCount; ++r)
       if (song.text.entry == Catalogue[r].EntryName) row = r;
@@ -75,14 +95,17 @@ std::string MakeListing(const std::vector<ComposedSong>& rows) {
       "# The disk's songs\n\n"
       "Written by mkcontent from the descriptions in assets/songs/; a test keeps this copy\n"
       "equal to what mkcontent writes. Row 30 is the hidden song.\n\n"
-      "| row | entry | author | title | format | channels | key | tempo | length (s) |\n"
-      "|---:|---|---|---|---|---:|---|---:|---:|\n";
+      "Every song is mastered to the disk's loudness as the player renders it: its integrated\n"
+      "loudness (EBU R128, LUFS) and the most its true peak can be (dBTP).\n\n"
+      "| row | entry | author | title | format | channels | key | tempo | length (s) | LUFS | peak |\n"
+      "|---:|---|---|---|---|---:|---|---:|---:|---:|---:|\n";
   for (size_t r = 0; r < rows.size(); ++r) {
     const SongText& t = rows[r].text;
     char line[256];
-    std::snprintf(line, sizeof line, "| %zu | %s | %s | %s | %s | %zu | %s | %d | %.1f |\n", r,
+    const Loudness& l = rows[r].mastering.after;
+    std::snprintf(line, sizeof line, "| %zu | %s | %s | %s | %s | %zu | %s | %d | %.1f | %.1f | %.1f |\n", r,
                   t.entry.c_str(), t.author.c_str(), t.title.c_str(), t.it ? "it" : "xm", t.channels.size(),
-                  KeyName(t.key).c_str(), t.tempo, rows[r].seconds);
+                  KeyName(t.key).c_str(), t.tempo, rows[r].seconds, l.integrated, l.truePeak);
     out += line;
   }
   return out;

@@ -16,9 +16,12 @@ constexpr const char* kListingName = "LISTING.md";
 // catalogue: row r gets the song whose entry is the row's EntryName, and
 // its title and author must be the row's lines. Fails with a message naming
 // the file (or the row) when a description does not compose, when a row has
-// no song or two, or when a song has no row.
-bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std::string* error);
+// no song or two, or when a song has no row. The songs are mastered unless
+// told not to (composer.h).
+bool LoadDiskSongs(const std::string& dir, std::vector<ComposedSong>* rows, std::string* error,
+                   bool master = true);
 
 // The Markdown table of the songs in row order: row, entry, author, title,
-// format, channels, key, tempo and length.
+// format, channels, key, tempo, length, and the loudness and true peak the
+// mastering left it at.
 std::string MakeListing(const std::vector<ComposedSong>& rows);
