@@ -52,7 +52,7 @@ Struck StruckRoles(const ComposedSong& song) {
 ComposedSong Compose(const std::string& text) {
   ComposedSong song;
   std::string error;
-  EXPECT_TRUE(ComposeSongText(text, "arrangement.song", &song, &error)) << error;
+  EXPECT_TRUE(ComposeSongText(text, "arrangement.song", &song, &error, false)) << error;
   return song;
 }
 

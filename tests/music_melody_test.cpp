@@ -62,6 +62,7 @@ struct Phrase {
   SectionKind kind;
   int part;
   bool variant, lastPart;
+  bool turnaround;  // the last order's own pattern, leading back to the restart
   std::vector<Chord> chords;  // one a bar
   std::vector<LeadNote> notes;
 };
@@ -81,6 +82,7 @@ std::vector<Phrase> Phrases(const ComposedSong& song) {
     const ScorePattern& p = song.score.patterns[pi];
     const std::string& name = song.patternNames[pi];  // "chorus 2b"
     Phrase ph{};
+    ph.turnaround = static_cast<int>(pi) == song.score.orders.back();
     for (const Section& s : t.sections)
       if (name.rfind(SectionName(s.kind), 0) == 0 && name[std::string(SectionName(s.kind)).size()] == ' ') {
         ph.kind = s.kind;
@@ -131,7 +133,7 @@ Composed Compose(const std::string& style, int seed) {
   Composed c;
   std::string error;
   const std::string text = Replace(style, "seed", "seed " + std::to_string(seed));
-  EXPECT_TRUE(ComposeSongText(text, "melody.song", &c.song, &error)) << error;
+  EXPECT_TRUE(ComposeSongText(text, "melody.song", &c.song, &error, false)) << error;
   c.band = MakeBand(c.song.text);
   c.phrases = Phrases(c.song);
   return c;
@@ -179,8 +181,8 @@ TEST(Melody, TheHookRecursInEveryChorusAndIsDeveloped) {
 
 // Every phrase ends on a strong beat on a chord tone of its last chord; the
 // answering phrases (every second of a section, and a section's last but the
-// intro's) come home to the tonic, or the root when the chord lacks it, and
-// hold it; the others stay off the tonic. All but a few in a hundred phrases
+// intro's and the turnaround's) come home to the tonic, or the root when the
+// chord lacks it, and hold it; the others stay off the tonic. All but a few in a hundred phrases
 // reach their top before the cadence's bar.
 TEST(Melody, PhrasesClimbAndAnswerEachOtherWithCadences) {
   int phrases = 0, peakLate = 0;
@@ -200,7 +202,9 @@ TEST(Melody, PhrasesClimbAndAnswerEachOtherWithCadences) {
         EXPECT_EQ(last.row / rowsPerBar, kBarsPerPattern - 1);
         EXPECT_EQ(last.row % strong, 0) << "the cadence is off the strong beats";
         EXPECT_TRUE(IsChordTone(chord, last.pitch));
-        const bool full = ph.part % 2 == 1 || (ph.lastPart && ph.kind != SectionKind::Intro);
+        // The turnaround leads back into the song: it asks, it does not end.
+        const bool full =
+            !ph.turnaround && (ph.part % 2 == 1 || (ph.lastPart && ph.kind != SectionKind::Intro));
         if (full) {
           const int home = IsChordTone(chord, tonic) ? tonic : chord.root;
           EXPECT_EQ(last.pitch % 12, home) << "a full cadence away from home";

@@ -27,7 +27,9 @@ bool RolePlays(const SongText& song, const PatternPlan& plan, Role role, int bar
       return true;
     case SectionKind::Verse:
     case SectionKind::Outro:
-      return role != Role::Pad && role != Role::Harmony;
+      // The pad waits for the chorus where an arpeggio carries the chords.
+      if (role == Role::Pad) return !HasRole(song, Role::Arp);
+      return role != Role::Harmony;
     case SectionKind::Chorus:
       return true;
     case SectionKind::Break: {

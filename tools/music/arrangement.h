@@ -4,7 +4,9 @@
 //   section  parts                                   level
 //   intro    first half: no kick, snare or pad;      0.80
 //            second half: the whole band
-//   verse    the band without pad and harmony         0.75
+//   verse    the band without harmony, and without    0.75
+//            the pad where an arpeggio carries the
+//            chords
 //   chorus   the whole band                          1.00
 //   break    the lead (with its echo) over the pad,   0.90
 //            or the arpeggio without one; the drums

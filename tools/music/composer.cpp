@@ -60,24 +60,33 @@ void MakeInstruments(const SongText& t, Score* score, Band* band) {
   band->instrument[kOpenHat] = AddInstrument(score, MakeDrum(Drum::OpenHat, t.kit, hatPan));
 }
 
+// A pattern as the parts write it, with the arrangement laid over it.
+ScorePattern ArrangedPattern(const SongText& t, const Band& band, const PatternPlan& plan, const Score& score) {
+  ScorePattern pattern = ComposePattern(t, band, plan);
+  ArrangePattern(t, plan, score.instruments, &pattern);
+  return pattern;
+}
+
 // The song loops to its restart order, so its last pattern leads back there:
-// the last section's final four bars played at the level and density of the
-// section it returns to (a verse's groove and its fill into the next bar,
-// never a fade or a held last chord). The pattern is the last order's own,
-// so that a jump back written into it is heard only there.
+// the last section's final four bars played, and arranged, as a pattern in
+// the middle of the section it returns to: its groove runs on into the
+// restart without a fill, a held cadence or a fade, so the loop keeps its
+// level (a closing fill or held chord made slow songs jump by 2 to 5 dB).
+// The pattern is the last order's own, so that a jump back written into it
+// is heard only there.
 void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart, ComposedSong* out) {
   Score& score = out->score;
   const Section& last = t.sections[t.play.back()];
   Section turn = last;
   turn.kind = restart == SectionKind::Intro || restart == SectionKind::Outro ? SectionKind::Verse : restart;
   const int parts = static_cast<int>(last.chords.size()) / kBarsPerPattern;
-  const PatternPlan plan{&turn, parts - 1, true, true};
+  const PatternPlan plan{&turn, parts - 1, true, false};
   const int ending = score.orders.back();
   if (std::count(score.orders.begin(), score.orders.end(), ending) == 1) {
-    score.patterns[ending] = ComposePattern(t, band, plan);
+    score.patterns[ending] = ArrangedPattern(t, band, plan, score);
     return;
   }
-  score.patterns.push_back(ComposePattern(t, band, plan));
+  score.patterns.push_back(ArrangedPattern(t, band, plan, score));
   out->patternNames.push_back(out->patternNames[ending]);
   out->patternRoots.push_back(out->patternRoots[ending]);
   score.orders.back() = static_cast<int>(score.patterns.size()) - 1;
@@ -122,9 +131,7 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error, bool 
     for (int variant = 0; variant < (varied ? 2 : 1); ++variant) {
       for (int part = 0; part < parts; ++part) {
         PatternPlan plan{&s, part, variant == 1, part == parts - 1};
-        ScorePattern pattern = ComposePattern(t, band, plan);
-        ArrangePattern(t, plan, score.instruments, &pattern);
-        score.patterns.push_back(std::move(pattern));
+        score.patterns.push_back(ArrangedPattern(t, band, plan, score));
         (variant ? second : first)[si].push_back(static_cast<int>(score.patterns.size()) - 1);
         char name[32];
         std::snprintf(name, sizeof name, "%s %d%c", SectionName(s.kind), part + 1, variant ? 'b' : 'a');
