@@ -334,7 +334,9 @@ std::string Identity(const ChipInstrument& in) {
 TEST(DiskSounds, NoInstrumentServesMoreThanAThirdOfTheSongs) {
   std::vector<ComposedSong> rows;
   std::string error;
-  ASSERT_TRUE(LoadDiskSongs(VARTOK_SONGS, &rows, &error)) << error;
+  // Unmastered: the mastering scales an XM song's samples by its own gain,
+  // which would make the same instrument look new in every song.
+  ASSERT_TRUE(LoadDiskSongs(VARTOK_SONGS, &rows, &error, false)) << error;
   ASSERT_EQ(rows.size(), static_cast<size_t>(kTrackCount));
   std::map<std::string, std::set<size_t>> songsOf;
   std::map<std::string, std::string> nameOf;
