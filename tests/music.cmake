@@ -36,14 +36,24 @@ vartok_test(music_sounds_test
   LIBS vartok_music)
 target_compile_definitions(music_sounds_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs")
 
-# The listening report's figures on small modules, and songreport over the disk.
+# The listening report's figures on small modules, and songreport over the
+# modules the build made.
 vartok_test(music_analysis_test
   SOURCES music_analysis_test.cpp
   LIBS vartok_analysis vartok_xm)
-add_dependencies(music_analysis_test songreport)
+add_dependencies(music_analysis_test songreport vartok_data)
 target_compile_definitions(music_analysis_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
-                           VARTOK_SONGREPORT="$<TARGET_FILE:songreport>")
+                           VARTOK_CONTENT="${CMAKE_BINARY_DIR}/content" VARTOK_SONGREPORT="$<TARGET_FILE:songreport>")
 
 vartok_test(music_mastering_test
   SOURCES music_mastering_test.cpp
   LIBS vartok_music)
+
+# The disk's music as the build made it: dynamics, the lead and what the
+# songs share, read off the modules.
+vartok_test(music_album_test
+  SOURCES music_album_test.cpp
+  LIBS vartok_analysis Threads::Threads)
+target_compile_definitions(music_album_test PRIVATE VARTOK_SONGS="${CMAKE_CURRENT_LIST_DIR}/../assets/songs"
+                                                    VARTOK_CONTENT="${CMAKE_BINARY_DIR}/content")
+add_dependencies(music_album_test vartok_data)

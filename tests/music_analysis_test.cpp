@@ -338,10 +338,11 @@ TEST(Analysis, TheDiskComparisonCountsWhatSongsShare) {
   EXPECT_EQ(r.unchanged[0].songs, (std::vector<int>{0, 1}));
 }
 
-// The report over the real disk prints a line for every song. Its figures
-// are not judged here.
+// The report over the modules the build made prints a line for every song.
+// Its figures are judged by the album test.
 TEST(Analysis, TheReportRunsOverTheDisk) {
-  const std::string command = std::string(VARTOK_SONGREPORT) + " " + VARTOK_SONGS + " 2>&1";
+  const std::string command =
+      std::string(VARTOK_SONGREPORT) + " -m " + VARTOK_CONTENT + " " + VARTOK_SONGS + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;

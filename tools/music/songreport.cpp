@@ -1,6 +1,7 @@
-// songreport [-o DIR] SONGS_DIR: the listening report. Composes the disk's
-// songs, reads every figure off the built modules (analysis.h) on two
-// threads, and prints one line a song, the disk's medians and ranges, and
+// songreport [-o DIR] [-m MODULES] SONGS_DIR: the listening report.
+// Composes the disk's songs (or, with -m, reads the modules a build already
+// made from MODULES/<entry>, composing only for the labels), reads every
+// figure off the built modules (analysis.h) on two threads, and prints one line a song, the disk's medians and ranges, and
 // what the songs share: forms, section progressions and instruments. With
 // -o it draws each song's spectrogram into DIR/<entry>.png, the sections
 // marked and named on top.
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/common/files.h"
 #include "tools/music/analysis.h"
 #include "tools/music/songs.h"
 
@@ -122,24 +124,33 @@ bool DrawSpectrogram(const SongAnalysis& a, const std::string& dir, std::string*
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string outDir, songsDir;
+  std::string outDir, modulesDir, songsDir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-o" && i + 1 < argc)
       outDir = argv[++i];
+    else if (arg == "-m" && i + 1 < argc)
+      modulesDir = argv[++i];
     else
       songsDir = arg;
   }
   if (songsDir.empty()) {
-    std::fprintf(stderr, "usage: songreport [-o DIR] SONGS_DIR\n");
+    std::fprintf(stderr, "usage: songreport [-o DIR] [-m MODULES] SONGS_DIR\n");
     return 2;
   }
   std::vector<ComposedSong> songs;
   std::string error;
-  if (!LoadDiskSongs(songsDir, &songs, &error)) {
+  // Mastering changes levels only, so the unmastered score labels a built
+  // module's channels and patterns as well.
+  if (!LoadDiskSongs(songsDir, &songs, &error, modulesDir.empty())) {
     std::fprintf(stderr, "songreport: %s\n", error.c_str());
     return 1;
   }
+  for (ComposedSong& song : songs)
+    if (!modulesDir.empty() && !ReadWholeFile(modulesDir + "/" + song.text.entry, &song.module, &error)) {
+      std::fprintf(stderr, "songreport: %s\n", error.c_str());
+      return 1;
+    }
 
   // Two threads take the songs in turn; each keeps its own results.
   std::vector<SongAnalysis> figures(songs.size());

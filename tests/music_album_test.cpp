@@ -1,0 +1,112 @@
+// The disk's music as a listener meets it, read off the modules the build
+// made (their rendering and their pattern data, never the composer's score):
+// choruses that lift above their verses, loudness that moves between
+// sections, a lead that starts early and sings more than it spells chords,
+// and songs that do not share their forms, progressions or instruments.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "playback/catalogue.h"
+#include "tools/music/analysis.h"
+#include "tools/music/songs.h"
+#include "tools/music/workers.h"
+
+namespace {
+
+struct Album {
+  std::vector<ComposedSong> rows;  // the descriptions, for the labels
+  std::vector<SongAnalysis> songs;
+  std::string error;
+};
+
+std::vector<uint8_t> BuiltModule(const std::string& entry) {
+  std::ifstream in(std::string(VARTOK_CONTENT) + "/" + entry, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every song analysed by two workers.
+Album TheAlbum() {
+  Album a;
+  if (!LoadDiskSongs(VARTOK_SONGS, &a.rows, &a.error, false)) return a;
+  a.songs.resize(a.rows.size());
+  std::vector<std::string> errors(a.rows.size());
+  AnalysisOptions options;
+  options.listenToInstruments = false;
+  ForEachInWorkers(a.rows.size(), [&](size_t i) {
+    AnalyseSong(BuiltModule(a.rows[i].text.entry), LabelsOf(a.rows[i]), options, &a.songs[i], &errors[i]);
+  });
+  for (size_t i = 0; i < errors.size(); ++i)
+    if (!errors[i].empty()) a.error += a.rows[i].text.entry + ": " + errors[i] + "\n";
+  return a;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void ExpectChorusesLiftAndTheDiskHasRange(const Album& a) {
+  std::vector<double> ranges;
+  for (const SongAnalysis& s : a.songs) {
+    SCOPED_TRACE(s.entry);
+    const LoudnessFigures& l = s.loudness;
+    EXPECT_FALSE(std::isnan(l.chorusMinusVerseDb)) << "a song without a verse or a chorus";
+    EXPECT_GE(l.chorusMinusVerseDb, 1.5) << "the chorus hardly lifts";
+    EXPECT_GT(l.chorusMinusVerseHz, 0.0) << "the chorus is no brighter than its verse";
+    ranges.push_back(l.pass.range);
+  }
+  EXPECT_GE(Median(ranges), 3.5) << "the songs barely move in level";
+}
+
+void ExpectTheLeadStartsEarlyAndSingsBetweenChordTones(const Album& a) {
+  int onChord = 0, overChord = 0, nonChord = 0, resolved = 0;
+  for (size_t i = 0; i < a.songs.size(); ++i) {
+    const MelodyFigures& m = a.songs[i].melody;
+    const SongText& t = a.rows[i].text;
+    SCOPED_TRACE(t.entry);
+    EXPECT_GT(m.onsetsOverChord, 0);
+    const double fourBars = 4.0 * t.meter * 60.0 / t.tempo;
+    EXPECT_LE(m.firstNoteSeconds, fourBars) << "the melody waits past the fourth bar";
+    onChord += static_cast<int>(std::lround(m.chordToneShare * m.onsetsOverChord));
+    overChord += m.onsetsOverChord;
+    nonChord += m.strongNonChordTones;
+    if (m.strongNonChordTones > 0)
+      resolved += static_cast<int>(std::lround(m.resolvedByStep * m.strongNonChordTones));
+  }
+  ASSERT_GT(overChord, 0);
+  const double chordTones = static_cast<double>(onChord) / overChord;
+  EXPECT_LE(chordTones, 0.65) << "the lead mostly spells the chords the accompaniment plays";
+  EXPECT_GE(chordTones, 0.40) << "the lead wanders off its harmony";
+  ASSERT_GT(nonChord, 0);
+  EXPECT_GE(static_cast<double>(resolved) / nonChord, 0.85) << "strong-beat dissonances left hanging";
+}
+
+void ExpectSongsShareFewFormsProgressionsAndInstruments(const Album& a) {
+  const DiskReuse reuse = CompareSongs(a.songs);
+  EXPECT_GE(reuse.forms.size(), 5u);
+  ASSERT_FALSE(reuse.forms.empty());
+  EXPECT_LE(reuse.forms.front().songs.size(), 8u) << "the form most songs share: " << reuse.forms.front().what;
+  EXPECT_LE(reuse.pairSections, 2) << a.songs[std::max(reuse.pairA, 0)].entry << " and "
+                                   << a.songs[std::max(reuse.pairB, 0)].entry << " share their chords";
+  ASSERT_FALSE(reuse.unchanged.empty());
+  EXPECT_LE(reuse.unchanged.front().songs.size(), static_cast<size_t>(kTrackCount / 3))
+      << "one instrument plays in too many songs: " << reuse.unchanged.front().what;
+}
+
+// One test, so that the disk is rendered and read once.
+TEST(Album, TheDiskHoldsItsMusicalFigures) {
+  const Album a = TheAlbum();
+  ASSERT_TRUE(a.error.empty()) << a.error;
+  ASSERT_EQ(a.songs.size(), static_cast<size_t>(kTrackCount));
+  ExpectChorusesLiftAndTheDiskHasRange(a);
+  ExpectTheLeadStartsEarlyAndSingsBetweenChordTones(a);
+  ExpectSongsShareFewFormsProgressionsAndInstruments(a);
+}
+
+}  // namespace
