@@ -338,6 +338,25 @@ TEST(Analysis, TheDiskComparisonCountsWhatSongsShare) {
   EXPECT_EQ(r.unchanged[0].songs, (std::vector<int>{0, 1}));
 }
 
+// Four songs whose one instrument each is a nudge louder than the last: the
+// neighbours sound alike, the ends of the chain do not, so no group holds
+// all four.
+TEST(Analysis, InstrumentsAlikeBySoundDoNotChain) {
+  std::vector<SongAnalysis> songs(4);
+  for (int i = 0; i < 4; ++i) {
+    songs[i].entry = "s" + std::to_string(i);
+    ModuleInstrument in;
+    in.pcm = {static_cast<int16_t>(i + 1)};
+    songs[i].instruments = {in};
+    songs[i].sounds = {SoundPrint{{static_cast<float>(-4.0 * i)}}};
+  }
+  const DiskReuse r = CompareSongs(songs);
+  ASSERT_EQ(r.alike.size(), 2u);
+  EXPECT_EQ(r.alike[0].songs, (std::vector<int>{0, 1, 2}));  // led by s1, alike to both its neighbours
+  EXPECT_EQ(r.alike[1].songs, (std::vector<int>{3}));
+  EXPECT_NE(r.alike[0].what.find("s1 instrument 1"), std::string::npos) << r.alike[0].what;
+}
+
 // The report over the modules the build made prints a line for every song.
 // Its figures are judged by the album test.
 TEST(Analysis, TheReportRunsOverTheDisk) {

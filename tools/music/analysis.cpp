@@ -119,6 +119,31 @@ int Find(std::vector<int>& parent, int i) {
   return i;
 }
 
+// Groups of instruments that sound alike, without chains: the instrument
+// alike to the most others not yet grouped leads a group of them, then the
+// next, so every member is within the distance of its group's leader (and
+// a chain of nudges does not gather unlike sounds). By instrument, the index
+// of its group's leader.
+std::vector<int> AlikeGroups(const std::vector<std::vector<size_t>>& near) {
+  std::vector<int> leader(near.size(), -1);
+  for (;;) {
+    int best = -1, bestCount = -1;
+    for (size_t j = 0; j < near.size(); ++j) {
+      if (leader[j] >= 0) continue;
+      const int count = static_cast<int>(
+          std::count_if(near[j].begin(), near[j].end(), [&](size_t k) { return leader[k] < 0; }));
+      if (count > bestCount) {
+        best = static_cast<int>(j);
+        bestCount = count;
+      }
+    }
+    if (best < 0) return leader;
+    leader[static_cast<size_t>(best)] = best;
+    for (size_t k : near[static_cast<size_t>(best)])
+      if (leader[k] < 0) leader[k] = best;
+  }
+}
+
 }  // namespace
 
 DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs) {
@@ -170,23 +195,25 @@ DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs) {
     const SongAnalysis& s = songs[all[j].first];
     return static_cast<size_t>(all[j].second) < s.sounds.size() ? &s.sounds[all[j].second] : nullptr;
   };
-  std::vector<int> same(all.size()), alike(all.size());
+  std::vector<int> same(all.size());
   std::iota(same.begin(), same.end(), 0);
-  std::iota(alike.begin(), alike.end(), 0);
+  std::vector<std::vector<size_t>> near(all.size());
   for (size_t a = 0; a < all.size(); ++a)
     for (size_t b = a + 1; b < all.size(); ++b) {
       if (Find(same, static_cast<int>(a)) != Find(same, static_cast<int>(b)) &&
           SameSampleAndEnvelope(instrument(a), instrument(b)))
         same[Find(same, static_cast<int>(b))] = Find(same, static_cast<int>(a));
-      if (Find(alike, static_cast<int>(a)) != Find(alike, static_cast<int>(b)) && sound(a) && sound(b) &&
-          SoundDistance(*sound(a), *sound(b)) < kAlikeDb)
-        alike[Find(alike, static_cast<int>(b))] = Find(alike, static_cast<int>(a));
+      if (sound(a) && sound(b) && SoundDistance(*sound(a), *sound(b)) < kAlikeDb) {
+        near[a].push_back(b);
+        near[b].push_back(a);
+      }
     }
-  for (std::vector<int>* groups : {&same, &alike}) {
+  std::vector<int> alike = AlikeGroups(near);
+  for (const std::vector<int>* groups : {&same, &alike}) {
     std::map<int, std::set<int>> songsOf;
     std::map<int, std::set<std::string>> namesOf;
     for (size_t j = 0; j < all.size(); ++j) {
-      const int g = Find(*groups, static_cast<int>(j));
+      const int g = groups == &same ? Find(same, static_cast<int>(j)) : alike[j];
       songsOf[g].insert(all[j].first);
       namesOf[g].insert(instrument(j).name);
     }

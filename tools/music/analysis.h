@@ -135,7 +135,7 @@ struct DiskReuse {
   std::vector<Shared> forms;
   std::vector<Shared> progressions;  // a progression with the kinds and songs that play it
   std::vector<Shared> unchanged;     // an instrument's sample and envelope, unchanged
-  std::vector<Shared> alike;         // instruments within kAlikeDb of each other (linked pairwise)
+  std::vector<Shared> alike;         // instruments within kAlikeDb of their group's leader
   std::vector<int> sharedSections;   // by song: its sections whose progression another song plays
   int pairA = -1, pairB = -1, pairSections = 0;  // the two songs sharing the most sections
 };

@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     std::printf("Most sections shared by two songs: %d (%s and %s)\n\n", reuse.pairSections,
                 songs[reuse.pairA].text.entry.c_str(), songs[reuse.pairB].text.entry.c_str());
   PrintShared("Instruments, unchanged (same sample data and envelope)", reuse.unchanged, songs);
-  PrintShared("Instruments alike by sound (prints within 6 dB, linked pairwise)", reuse.alike, songs);
+  PrintShared("Instruments alike by sound (prints within 6 dB of the instrument named)", reuse.alike, songs);
   if (!outDir.empty()) {
     std::printf("Spectrograms in %s/<entry>.png: 30 Hz..16 kHz on a log axis, 8 pixels a second, black -90 dB\n"
                 "to white 0 dB; section starts marked: intro cyan, verse green, chorus pink, break yellow,\n"
