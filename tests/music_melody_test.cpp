@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/music/composer.h"
+#include "tools/music/melody.h"
 #include "tools/music/music_theory.h"
 #include "tools/music/parts.h"
 
@@ -288,6 +289,43 @@ TEST(Melody, ChordTonesAreAboutHalfAndTheMelodyStartsEarly) {
     const double median = shares[shares.size() / 2];
     EXPECT_GE(median, 0.45) << style;
     EXPECT_LE(median, 0.65) << style;
+  }
+}
+
+// The lead keeps under C6, lower for a sharp-edged sound; its echo and the
+// harmony under it follow, and its notes still centre where a voice sings.
+TEST(Melody, TheLeadStaysUnderItsCeiling) {
+  struct Case {
+    const char* sound;
+    int ceiling;
+  };
+  const Case cases[] = {
+      {"triangle hold", 84},       {"pulse50 hold", 84},        {"pwm pluck duty 30 sweep 8", 84},
+      {"saw pluck bright 60", 81}, {"saw pluck bright 85", 79}, {"pulse pluck duty 11 bright 100", 79},
+      {"fat pluck detune 12 bright 40", 81},
+  };
+  const std::string high = Replace(kBase, "key", "key      c minor");  // its home is C5, the highest
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sound);
+    const std::string style =
+        Replace(high, "channels", std::string("channels lead echo bass arp pad harmony drums hats\nsound lead ") + k.sound);
+    EXPECT_EQ(LeadCeiling(Compose(style, 1).song.text.sounds[static_cast<int>(Role::Lead)]), k.ceiling);
+    for (int seed = 1; seed <= kSeeds / 4; ++seed) {
+      const Composed c = Compose(style, seed);
+      int top = 0, sum = 0, notes = 0;
+      for (const ScorePattern& p : c.song.score.patterns)
+        for (int row = 0; row < p.rows; ++row)
+          for (Role r : {Role::Lead, Role::Echo, Role::Harmony}) {
+            const int note = p.at(row, ChannelOf(c.song.text, r)).note;
+            if (note < 0) continue;
+            top = std::max(top, note);
+            if (r == Role::Lead) sum += note, ++notes;
+          }
+      EXPECT_LE(top, k.ceiling) << "seed " << seed;
+      ASSERT_GT(notes, 0);
+      EXPECT_GE(sum / notes, 64) << "seed " << seed;
+      EXPECT_LE(sum / notes, k.ceiling - 7) << "seed " << seed;
+    }
   }
 }
 

@@ -20,6 +20,10 @@ constexpr uint8_t kSwellSlide = 0x20, kFadeSlide = 0x01;
 // The lead's register: its home is the tonic nearest G above middle C.
 constexpr int kLeadCentre = 67;
 constexpr int kLeadBelow = 9, kLeadAbove = 10;
+// The lead's top note: C6, lower for a sound with a sharp edge (a saw, a
+// pulse narrower than a quarter), whose harmonics reach far up; the phrase's
+// home sits low enough under it to keep its whole range.
+constexpr int kCeiling = 84, kEdgeLower = 3, kWholeEdgeLower = 5, kWholeEdge = 70;
 // Notes this long rest on a chord tone; the phrase keeps at most this many
 // percent of its notes on the chord.
 constexpr int kLongRows = 12;
@@ -64,11 +68,19 @@ int ChordToneToward(const std::vector<int>& chord, int pitch, int step, int prev
 
 int LeadHome(const Key& key) { return NearestWithClass(key.tonic, kLeadCentre); }
 
+int Ceiling(const Context& c) { return LeadCeiling(c.t.sounds[static_cast<int>(Role::Lead)]); }
+
 // The pattern's home: higher in the chorus and outro, and higher again in
-// a section's answering phrases.
+// a section's answering phrases, but never so high the line cannot climb.
 int LeadHomeFor(const Context& c) {
   const bool high = c.Kind() == SectionKind::Chorus || c.Kind() == SectionKind::Outro;
-  return LeadHome(c.t.key) + (high ? 4 : 0) + (c.plan.part % 2 ? kAnswerLift : 0);
+  return std::min(LeadHome(c.t.key) + (high ? 4 : 0) + (c.plan.part % 2 ? kAnswerLift : 0),
+                  Ceiling(c) - kLeadAbove);
+}
+
+// The pitches of a bar around the lead's home, up to its ceiling.
+BarScale LeadScale(const Context& c, int bar, int home) {
+  return ScaleFor(c.t.key, c.ChordAt(bar), home - kLeadBelow, std::min(home + kLeadAbove, Ceiling(c)));
 }
 
 int LastPitch(const std::vector<Note>& notes, int otherwise) {
@@ -229,7 +241,7 @@ void Smooth(const Context& c, std::vector<Note>* notes) {
     const int next = line[k + 1]->pitch, wanted = n.pitch;
     int best = kNoNote;
     for (int p : PitchesIn(MelodyClasses(c.t.key, c.ChordAt(n.row / c.rowsPerBar)),
-                           std::min(wanted, next) - 7, std::max(wanted, next) + 7)) {
+                           std::min(wanted, next) - 7, std::min(std::max(wanted, next) + 7, Ceiling(c)))) {
       n.pitch = p;
       if (SingableAt(c, line, k) && (best == kNoNote || std::abs(p - wanted) < std::abs(best - wanted)))
         best = p;
@@ -253,7 +265,7 @@ void Decorate(const Context& c, std::vector<Note>* notes) {
       const Chord& chord = c.ChordAt(note.row / c.rowsPerBar);
       if ((note.row % kRowsPerBeat == 0) != (onBeat == 1) || !IsChordTone(chord, note.pitch)) continue;
       const int was = note.pitch, next = line[k + 1]->pitch;
-      for (int p : PitchesIn(MelodyClasses(c.t.key, chord), was - 2, was + 2)) {
+      for (int p : PitchesIn(MelodyClasses(c.t.key, chord), was - 2, std::min(was + 2, Ceiling(c)))) {
         if (IsChordTone(chord, p) || std::abs(next - p) < 1 || std::abs(next - p) > 2) continue;
         if (p > was && note.row >= (kBarsPerPattern - 1) * c.rowsPerBar) continue;  // the cadence falls
         note.pitch = p;
@@ -287,7 +299,7 @@ std::vector<Note> PhraseLine(Context& c) {
   const int home = LeadHomeFor(c);
   std::vector<BarScale> bars;
   for (int bar = 0; bar < kBarsPerPattern; ++bar)
-    bars.push_back(ScaleFor(c.t.key, c.ChordAt(bar), home - kLeadBelow, home + kLeadAbove));
+    bars.push_back(LeadScale(c, bar, home));
   std::vector<Note> notes;
   int bar = 0;
   if (c.Kind() == SectionKind::Intro && c.plan.part == 0) {
@@ -357,7 +369,7 @@ std::vector<Note> LongTones(Context& c) {
   std::vector<Note> notes;
   int previous = home;
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const BarScale bs = ScaleFor(c.t.key, c.ChordAt(bar), home - kLeadBelow, home + kLeadAbove);
+    const BarScale bs = LeadScale(c, bar, home);
     for (int k = 0; k < count; ++k) {
       std::vector<int> tones = bs.chord;
       if (tones.size() > 1) tones.erase(tones.begin() + NearestIndex(tones, previous));  // keep moving
@@ -459,6 +471,15 @@ std::vector<Note> Harmony(Context& c, const std::vector<Note>& lead) {
 }
 
 }  // namespace
+
+int LeadCeiling(const Sound& lead) {
+  const bool pulse = lead.wave == Wave::Pulse || lead.wave == Wave::Pwm || lead.wave == Wave::Double;
+  const bool edge = lead.wave == Wave::Saw || lead.wave == Wave::Fat || lead.wave == Wave::Pulse12 ||
+                    (pulse && lead.duty != kUnset && lead.duty < 25);
+  if (!edge) return kCeiling;
+  const bool whole = lead.bright == kUnset || lead.bright >= kWholeEdge;  // unset: as made
+  return kCeiling - (whole ? kWholeEdgeLower : kEdgeLower);
+}
 
 bool EndsOnFullCadence(SectionKind kind, int part, bool lastPart) {
   return part % 2 == 1 || (lastPart && kind != SectionKind::Intro);

@@ -7,6 +7,10 @@
 #include "tools/music/motifs.h"
 #include "tools/music/pattern_context.h"
 
+// The lead's highest note for its sound: C6, lower for a saw or a narrow
+// pulse, lower still with its edge kept whole.
+int LeadCeiling(const Sound& lead);
+
 // Whether the pattern's phrase ends on a full cadence (home, held on a
 // strong beat) rather than a half one: every second phrase of a section
 // answers the one before, and a section closes on one, except the intro,
