@@ -62,7 +62,8 @@ struct LeadNote {
 struct Phrase {
   SectionKind kind;
   int part;
-  bool variant, lastPart;
+  char round;  // 'a' the first time the section is played, 'b', 'c' after
+  bool lastPart;
   bool turnaround;  // the last order's own pattern, leading back to the restart
   std::vector<Chord> chords;  // one a bar
   std::vector<LeadNote> notes;
@@ -88,7 +89,7 @@ std::vector<Phrase> Phrases(const ComposedSong& song) {
       if (name.rfind(SectionName(s.kind), 0) == 0 && name[std::string(SectionName(s.kind)).size()] == ' ') {
         ph.kind = s.kind;
         ph.part = name[name.size() - 2] - '1';
-        ph.variant = name.back() == 'b';
+        ph.round = name.back();
         ph.lastPart = ph.part == static_cast<int>(s.chords.size()) / kBarsPerPattern - 1;
         ph.chords.assign(s.chords.begin() + ph.part * kBarsPerPattern,
                          s.chords.begin() + (ph.part + 1) * kBarsPerPattern);
@@ -199,7 +200,7 @@ TEST(Melody, PhrasesClimbAndAnswerEachOtherWithCadences) {
         const LeadNote& last = ph.notes.back();
         const Chord& chord = ph.chords.back();
         SCOPED_TRACE("seed " + std::to_string(seed) + " " + SectionName(ph.kind) + " " +
-                     std::to_string(ph.part + 1) + (ph.variant ? "b" : "a"));
+                     std::to_string(ph.part + 1) + ph.round);
         EXPECT_EQ(last.row / rowsPerBar, kBarsPerPattern - 1);
         EXPECT_EQ(last.row % strong, 0) << "the cadence is off the strong beats";
         EXPECT_TRUE(IsChordTone(chord, last.pitch));
@@ -326,6 +327,41 @@ TEST(Melody, TheLeadStaysUnderItsCeiling) {
       EXPECT_GE(sum / notes, 64) << "seed " << seed;
       EXPECT_LE(sum / notes, k.ceiling - 7) << "seed " << seed;
     }
+  }
+}
+
+// Over the song as it plays, most of the lead's bars are new (their notes or
+// their rhythm): the median seed at least 60 %, none under 40 %, the hook's
+// return included; and the lead now and then anticipates a bar line, a note
+// struck an eighth early and held across it.
+TEST(Melody, MostLeadBarsAreNewAndSomeNotesAnticipateTheBar) {
+  for (const std::string& style : kStyles) {
+    std::vector<double> shares;
+    int syncopated = 0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      const Composed c = Compose(style, seed);
+      const Score& s = c.song.score;
+      std::set<std::string> seen;
+      int bars = 0, anticipations = 0;
+      for (int o : s.orders) {
+        const Phrase& ph = c.phrases[o];
+        std::vector<std::string> text(kBarsPerPattern);
+        for (const LeadNote& n : ph.notes) {
+          text[n.row / s.rowsPerBar] += std::to_string(n.row % s.rowsPerBar) + ":" + std::to_string(n.pitch) + " ";
+          const int end = n.row + n.length, line = end / s.rowsPerBar * s.rowsPerBar;
+          anticipations += n.row % 2 == 0 && line - n.row == 2 && end > line;
+        }
+        for (const std::string& bar : text)
+          if (!bar.empty()) bars += 1, seen.insert(bar);
+      }
+      ASSERT_GT(bars, 0);
+      shares.push_back(static_cast<double>(seen.size()) / bars);
+      EXPECT_GE(shares.back(), 0.4) << "seed " << seed;
+      syncopated += anticipations > 0;
+    }
+    std::sort(shares.begin(), shares.end());
+    EXPECT_GE(shares[shares.size() / 2], 0.6) << style;
+    EXPECT_GE(syncopated * 10, kSeeds * 9) << style;
   }
 }
 

@@ -30,6 +30,9 @@ constexpr int kLongRows = 12;
 constexpr int kChordShare = 55;
 constexpr int kAnswerLift = 3;  // semitones an answering phrase sits higher
 constexpr int kHighest = 7;     // the answer starts at most this far over home
+// An anticipated note comes this many rows early; the first time round a
+// phrase has one this often (percent).
+constexpr int kEarly = 2, kAnticipateChance = 35;
 
 // The pitches of one bar: those a melody may use, the chord's and its roots.
 struct BarScale {
@@ -67,6 +70,10 @@ int ChordToneToward(const std::vector<int>& chord, int pitch, int step, int prev
 }
 
 int LeadHome(const Key& key) { return NearestWithClass(key.tonic, kLeadCentre); }
+
+// Which time round the section is played: 0, 1 or 2 (the turnaround counts
+// as a second time).
+int Round(const Context& c) { return std::max(c.plan.round, c.plan.variant ? 1 : 0); }
 
 int Ceiling(const Context& c) { return LeadCeiling(c.t.sounds[static_cast<int>(Role::Lead)]); }
 
@@ -158,6 +165,7 @@ int CadenceTone(const Context& c, const BarScale& bs, bool full, int near, int b
 // from the downbeat (always in three-four); the song's last note fades.
 void PlaceCadence(Context& c, const Motif& head, const std::vector<BarScale>& bars, bool full,
                   std::vector<Note>* notes) {
+  const int round = Round(c);
   const int bar = kBarsPerPattern - 1, barRow = bar * c.rowsPerBar;
   const BarScale& bs = bars[bar];
   const int last = LastPitch(*notes, NearestOf(bs.chord, LeadHomeFor(c)));
@@ -169,12 +177,14 @@ void PlaceCadence(Context& c, const Motif& head, const std::vector<BarScale>& ba
     notes->push_back(end);
     return;
   }
-  const bool downbeat = c.t.meter == 3 || (full && (c.band.seed >> 3 & 1));
+  const bool downbeat = c.t.meter == 3 || (full && ((c.band.seed >> 3 & 1) != (round == 2)));
   if (downbeat) {
     const int final = CadenceTone(c, bs, full, last - 2, top);
-    const int held = c.rowsPerBar - kRowsPerBeat;
+    // Held a beat short of the bar, an eighth longer the second time round,
+    // and through the bar the third.
+    const int held = round == 2 ? c.rowsPerBar : c.rowsPerBar - kRowsPerBeat + (round == 1 ? kEarly : 0);
     notes->push_back({barRow, held, final});
-    notes->push_back({barRow + held, kRowsPerBeat, kNoNote});
+    if (held < c.rowsPerBar) notes->push_back({barRow + held, c.rowsPerBar - held, kNoNote});
     return;
   }
   const int half = c.rowsPerBar / 2;
@@ -276,15 +286,39 @@ void Decorate(const Context& c, std::vector<Note>* notes) {
     }
 }
 
+// Moves the note on the first row of `bar` an eighth earlier, held over from
+// there, where the note before is long enough to give the time, the line stays
+// singable, and the note is not the phrase's last.
+void Anticipate(const Context& c, int bar, std::vector<Note>* notes) {
+  const std::vector<Note*> line = Pitched(notes);
+  for (size_t k = 1; k + 1 < line.size(); ++k) {
+    Note& n = *line[k];
+    Note& before = *line[k - 1];
+    if (n.row != bar * c.rowsPerBar || before.row + before.length != n.row || before.length < 2 * kEarly) continue;
+    before.length -= kEarly;
+    n.row -= kEarly;
+    n.length += kEarly;
+    if (SingableAt(c, line, static_cast<int>(k) - 2) && SingableAt(c, line, static_cast<int>(k) - 1) &&
+        SingableAt(c, line, static_cast<int>(k)))
+      return;
+    before.length += kEarly;
+    n.row += kEarly;
+    n.length -= kEarly;
+    return;
+  }
+}
+
 // A verse plays its cell again on the next chord, turned upside down in the
 // other patterns; a chorus develops its hook in turn: moved on to the next
 // chord, with a changed ending, or an eighth late.
 enum class Development { Sequence, Inversion, ChangedEnding, Shift };
 
 Development DevelopmentFor(const Context& c) {
-  if (c.Kind() == SectionKind::Verse)
-    return (c.plan.part + c.plan.variant) % 2 ? Development::Inversion : Development::Sequence;
-  const int turn = c.plan.part + 2 * c.plan.variant;
+  if (c.Kind() == SectionKind::Verse) {
+    static const Development kVerse[] = {Development::Sequence, Development::Inversion, Development::Shift};
+    return kVerse[(c.plan.part + Round(c)) % 3];
+  }
+  const int turn = c.plan.part + 2 * Round(c);
   static const Development kTurns[] = {Development::Sequence, Development::ChangedEnding, Development::Shift};
   return kTurns[(static_cast<int>(c.band.seed % 3) + turn) % 3];
 }
@@ -313,12 +347,16 @@ std::vector<Note> PhraseLine(Context& c) {
   // as the first two, move the other way and turn the answer round.
   const bool later = c.plan.part >= 2;
   const int rise = later ? -c.band.sequenceRise : c.band.sequenceRise;
+  const int round = Round(c);
   int first = NearestOf(bars[bar].chord, home);
   if (turned) {  // away from where the phrase before stated it
     const int before = NearestOf(bars[bar].chord, home - kAnswerLift);
     first = ChordToneToward(bars[bar].chord, before + rise, rise, before);
   }
-  PlaceMotif(turned ? ChangedEnding(a) : a, bars, c.rowsPerBar, bar, first, 0, &notes);
+  // The verse varies its cell when it comes round again: its ending turned
+  // the second time, the whole cell a chord tone higher the third.
+  if (verse && round == 2) first = ChordToneToward(bars[bar].chord, first + 1, 1, first);
+  PlaceMotif(turned || (verse && round == 1) ? ChangedEnding(a) : a, bars, c.rowsPerBar, bar, first, 0, &notes);
   bar += a.bars;
   if (bar < kBarsPerPattern - 1) {
     Motif again = FirstBar(a, c.rowsPerBar);
@@ -338,16 +376,27 @@ std::vector<Note> PhraseLine(Context& c) {
     ++bar;
   }
   if (bar < kBarsPerPattern - 1) {
-    // The second time round the answer's rhythm runs backwards.
+    // The second time round the answer's rhythm runs backwards; the third
+    // it develops: its rhythm starts from its second note, its ending turns
+    // and it answers from a chord tone lower.
     Motif answer = b;
-    if (c.plan.variant != later) std::reverse(answer.lengths.begin(), answer.lengths.end());
-    const int top = NearestOf(bars[bar].chord, std::min(TopPitch(notes, first) + 2, home + kHighest));
+    if ((round == 1) != later) std::reverse(answer.lengths.begin(), answer.lengths.end());
+    int top = NearestOf(bars[bar].chord, std::min(TopPitch(notes, first) + 2, home + kHighest));
+    if (round == 2) {
+      std::rotate(answer.lengths.begin(), answer.lengths.begin() + 1, answer.lengths.end());
+      answer = ChangedEnding(answer);
+      top = ChordToneToward(bars[bar].chord, top - 1, -1, top);
+    }
     PlaceMotif(answer, bars, c.rowsPerBar, bar, top, 0, &notes);
   }
-  PlaceCadence(c, c.plan.variant != later ? b : a, bars,
-               EndsOnFullCadence(c.Kind(), c.plan.part, c.plan.lastPart), &notes);
+  PlaceCadence(c, (round == 1) != later ? b : a, bars, EndsOnFullCadence(c.Kind(), c.plan.part, c.plan.lastPart),
+               &notes);
   Smooth(c, &notes);
   Decorate(c, &notes);
+  // Every time round, and now and then the first, one note after the cell
+  // comes an eighth early, tied over the bar line.
+  if (round > 0 || c.rng.chance(kAnticipateChance))
+    Anticipate(c, std::max(a.bars, (c.plan.part + round) % 2 ? 2 : 3), &notes);
   // Now and then a step glides into the next note instead of striking it.
   for (size_t i = 1; i < notes.size(); ++i) {
     const Note& before = notes[i - 1];
