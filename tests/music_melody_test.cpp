@@ -308,8 +308,8 @@ TEST(Melody, TheLeadStaysUnderItsCeiling) {
   const std::string high = Replace(kBase, "key", "key      c minor");  // its home is C5, the highest
   for (const Case& k : cases) {
     SCOPED_TRACE(k.sound);
-    const std::string style =
-        Replace(high, "channels", std::string("channels lead echo bass arp pad harmony drums hats\nsound lead ") + k.sound);
+    const std::string channels = "channels lead echo bass arp pad harmony drums hats\nsound lead ";
+    const std::string style = Replace(high, "channels", channels + k.sound);
     EXPECT_EQ(LeadCeiling(Compose(style, 1).song.text.sounds[static_cast<int>(Role::Lead)]), k.ceiling);
     for (int seed = 1; seed <= kSeeds / 4; ++seed) {
       const Composed c = Compose(style, seed);

@@ -308,9 +308,9 @@ void Anticipate(const Context& c, int bar, std::vector<Note>* notes) {
   }
 }
 
-// A verse plays its cell again on the next chord, turned upside down in the
-// other patterns; a chorus develops its hook in turn: moved on to the next
-// chord, with a changed ending, or an eighth late.
+// A verse plays its cell again on the next chord, upside down or an eighth
+// late in the other patterns and times round; a chorus develops its hook in
+// turn: moved on to the next chord, with a changed ending, or an eighth late.
 enum class Development { Sequence, Inversion, ChangedEnding, Shift };
 
 Development DevelopmentFor(const Context& c) {
