@@ -88,7 +88,7 @@ TEST(Analysis, ChordTonesAreCountedAgainstWhatTheAccompanimentSounds) {
   const Case cases[] = {
       {"all chord tones", {60, 64, 67, 72}, 0x47, -1, 4, 1.0, 0, kNoFigure},
       {"half of them", {60, 62, 64, 65}, 0x47, -1, 4, 0.5, 0, kNoFigure},
-      {"no arpeggio: the root alone", {60, 64, 67, 72}, 0x00, -1, 4, 0.5, 1, 0.0},
+      {"no arpeggio: the root alone, its triad heard", {60, 64, 62, 69}, 0x00, -1, 4, 0.5, 1, 0.0},
       {"the minor third is a stranger over major", {60, 63, 67, 72}, 0x47, -1, 4, 0.75, 0, kNoFigure},
       {"a key-off silences the chord", {60, 64, 67, 72}, 0x47, 8, 2, 1.0, 0, kNoFigure},
       {"strong strangers, one resolved by step", {62, 60, 65, 69}, 0x47, -1, 4, 0.25, 2, 0.5},
@@ -111,6 +111,43 @@ TEST(Analysis, ChordTonesAreCountedAgainstWhatTheAccompanimentSounds) {
       EXPECT_TRUE(std::isnan(m.resolvedByStep));
     else
       EXPECT_DOUBLE_EQ(m.resolvedByStep, c.resolved);
+  }
+}
+
+// A bass and a pad sound fewer than three classes: over the bar's bass root
+// the ear completes the triad, so a lead note that makes a major or minor
+// triad with what sounds is on the chord; a full chord is read as it is.
+TEST(Analysis, AThinAccompanimentIsHeardAsTheTriadOverItsRoot) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> bass;  // row, pitch
+    int pad;                                // pitch struck on row 0, -1 none
+    uint8_t arpeggio;                       // an arpeggio on middle C with it, 0 none
+    std::vector<int> lead;                  // pitches on rows 0, 4, 8, 12
+    double share;
+  };
+  const Case cases[] = {
+      {"an open fifth takes either third", {{0, 48}}, 67, 0, {60, 64, 63, 62}, 0.75},
+      {"the pad's major third rules out the minor", {{0, 48}}, 64, 0, {67, 63, 64, 69}, 0.5},
+      {"the bass moving to its fifth keeps the root", {{0, 48}, {8, 55}}, -1, 0, {64, 67, 63, 60}, 1.0},
+      {"a pad alone has no root to complete", {}, 67, 0, {60, 64, 67, 62}, 0.25},
+      {"a bass passing tone leaves what sounds", {{0, 48}, {8, 50}}, 67, 0, {64, 64, 64, 64}, 0.5},
+      {"a full minor chord is not completed", {{0, 48}}, -1, 0x37, {64, 63, 67, 65}, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f({Role::Lead, Role::Bass, Role::Pad, Role::Arp}, 1, kBar);
+    for (const auto& [row, pitch] : c.bass) f.note(0, row, 1, pitch);
+    if (c.pad >= 0) f.note(0, 0, 2, c.pad);
+    if (c.arpeggio) {
+      f.note(0, 0, 3, 60);
+      for (int row = 0; row < kBar; ++row) f.at(0, row, 3).param = c.arpeggio;
+    }
+    for (size_t i = 0; i < c.lead.size(); ++i) f.note(0, static_cast<int>(4 * i), 0, c.lead[i]);
+    f.song.orders = {0};
+    const MelodyFigures m = f.Read().melody;
+    EXPECT_EQ(m.onsetsOverChord, 4);
+    EXPECT_DOUBLE_EQ(m.chordToneShare, c.share);
   }
 }
 

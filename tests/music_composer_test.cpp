@@ -421,7 +421,7 @@ TEST(Composer, RepeatsSectionsAndVariesThemTheSecondTime) {
   std::string error;
   ASSERT_TRUE(ComposeSongText(kValid, "v.song", &song, &error)) << error;
   const std::vector<int>& o = song.score.orders;
-  // intro, verse (2), chorus (2), verse b (2), chorus b (2), break, chorus (2), outro.
+  // intro, verse (2), chorus (2), verse b (2), chorus b (2), break, chorus c (2), outro.
   ASSERT_EQ(o.size(), 13u);
   EXPECT_EQ(std::set<int>(o.begin(), o.end()).size(), song.score.patterns.size())
       << "every pattern is played";
@@ -429,7 +429,7 @@ TEST(Composer, RepeatsSectionsAndVariesThemTheSecondTime) {
   for (int p : o) names.push_back(song.patternNames[p]);
   EXPECT_EQ(names, (std::vector<std::string>{"intro 1a", "verse 1a", "verse 2a", "chorus 1a", "chorus 2a",
                                              "verse 1b", "verse 2b", "chorus 1b", "chorus 2b", "break 1a",
-                                             "chorus 1a", "chorus 2a", "outro 1a"}));
+                                             "chorus 1c", "chorus 2c", "outro 1a"}));
   const int lead = ChannelOf(song.text, Role::Lead);
   auto leadLine = [&](int p) {
     std::vector<int> line;
@@ -439,6 +439,7 @@ TEST(Composer, RepeatsSectionsAndVariesThemTheSecondTime) {
   };
   EXPECT_NE(leadLine(o[1]), leadLine(o[5])) << "the second verse varies the first";
   EXPECT_EQ(leadLine(o[1]).front(), leadLine(o[5]).front()) << "but starts the same way";
+  for (int before : {o[3], o[7]}) EXPECT_NE(leadLine(o[10]), leadLine(before)) << "the third chorus varies both";
 
   // Same description, same bytes; another seed, another tune.
   ComposedSong again, other;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/music/composer.h"
+#include "tools/music/melody.h"
 #include "tools/music/music_theory.h"
 #include "tools/music/parts.h"
 
@@ -61,7 +62,8 @@ struct LeadNote {
 struct Phrase {
   SectionKind kind;
   int part;
-  bool variant, lastPart;
+  char round;  // 'a' the first time the section is played, 'b', 'c' after
+  bool lastPart;
   bool turnaround;  // the last order's own pattern, leading back to the restart
   std::vector<Chord> chords;  // one a bar
   std::vector<LeadNote> notes;
@@ -87,7 +89,7 @@ std::vector<Phrase> Phrases(const ComposedSong& song) {
       if (name.rfind(SectionName(s.kind), 0) == 0 && name[std::string(SectionName(s.kind)).size()] == ' ') {
         ph.kind = s.kind;
         ph.part = name[name.size() - 2] - '1';
-        ph.variant = name.back() == 'b';
+        ph.round = name.back();
         ph.lastPart = ph.part == static_cast<int>(s.chords.size()) / kBarsPerPattern - 1;
         ph.chords.assign(s.chords.begin() + ph.part * kBarsPerPattern,
                          s.chords.begin() + (ph.part + 1) * kBarsPerPattern);
@@ -198,7 +200,7 @@ TEST(Melody, PhrasesClimbAndAnswerEachOtherWithCadences) {
         const LeadNote& last = ph.notes.back();
         const Chord& chord = ph.chords.back();
         SCOPED_TRACE("seed " + std::to_string(seed) + " " + SectionName(ph.kind) + " " +
-                     std::to_string(ph.part + 1) + (ph.variant ? "b" : "a"));
+                     std::to_string(ph.part + 1) + ph.round);
         EXPECT_EQ(last.row / rowsPerBar, kBarsPerPattern - 1);
         EXPECT_EQ(last.row % strong, 0) << "the cadence is off the strong beats";
         EXPECT_TRUE(IsChordTone(chord, last.pitch));
@@ -288,6 +290,78 @@ TEST(Melody, ChordTonesAreAboutHalfAndTheMelodyStartsEarly) {
     const double median = shares[shares.size() / 2];
     EXPECT_GE(median, 0.45) << style;
     EXPECT_LE(median, 0.65) << style;
+  }
+}
+
+// The lead keeps under C6, lower for a sharp-edged sound; its echo and the
+// harmony under it follow, and its notes still centre where a voice sings.
+TEST(Melody, TheLeadStaysUnderItsCeiling) {
+  struct Case {
+    const char* sound;
+    int ceiling;
+  };
+  const Case cases[] = {
+      {"triangle hold", 84},       {"pulse50 hold", 84},        {"pwm pluck duty 30 sweep 8", 84},
+      {"saw pluck bright 60", 81}, {"saw pluck bright 85", 79}, {"pulse pluck duty 11 bright 100", 79},
+      {"fat pluck detune 12 bright 40", 81},
+  };
+  const std::string high = Replace(kBase, "key", "key      c minor");  // its home is C5, the highest
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sound);
+    const std::string channels = "channels lead echo bass arp pad harmony drums hats\nsound lead ";
+    const std::string style = Replace(high, "channels", channels + k.sound);
+    EXPECT_EQ(LeadCeiling(Compose(style, 1).song.text.sounds[static_cast<int>(Role::Lead)]), k.ceiling);
+    for (int seed = 1; seed <= kSeeds / 4; ++seed) {
+      const Composed c = Compose(style, seed);
+      int top = 0, sum = 0, notes = 0;
+      for (const ScorePattern& p : c.song.score.patterns)
+        for (int row = 0; row < p.rows; ++row)
+          for (Role r : {Role::Lead, Role::Echo, Role::Harmony}) {
+            const int note = p.at(row, ChannelOf(c.song.text, r)).note;
+            if (note < 0) continue;
+            top = std::max(top, note);
+            if (r == Role::Lead) sum += note, ++notes;
+          }
+      EXPECT_LE(top, k.ceiling) << "seed " << seed;
+      ASSERT_GT(notes, 0);
+      EXPECT_GE(sum / notes, 64) << "seed " << seed;
+      EXPECT_LE(sum / notes, k.ceiling - 7) << "seed " << seed;
+    }
+  }
+}
+
+// Over the song as it plays, most of the lead's bars are new (their notes or
+// their rhythm): the median seed at least 60 %, none under 40 %, the hook's
+// return included; and the lead now and then anticipates a bar line, a note
+// struck an eighth early and held across it.
+TEST(Melody, MostLeadBarsAreNewAndSomeNotesAnticipateTheBar) {
+  for (const std::string& style : kStyles) {
+    std::vector<double> shares;
+    int syncopated = 0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      const Composed c = Compose(style, seed);
+      const Score& s = c.song.score;
+      std::set<std::string> seen;
+      int bars = 0, anticipations = 0;
+      for (int o : s.orders) {
+        const Phrase& ph = c.phrases[o];
+        std::vector<std::string> text(kBarsPerPattern);
+        for (const LeadNote& n : ph.notes) {
+          text[n.row / s.rowsPerBar] += std::to_string(n.row % s.rowsPerBar) + ":" + std::to_string(n.pitch) + " ";
+          const int end = n.row + n.length, line = end / s.rowsPerBar * s.rowsPerBar;
+          anticipations += n.row % 2 == 0 && line - n.row == 2 && end > line;
+        }
+        for (const std::string& bar : text)
+          if (!bar.empty()) bars += 1, seen.insert(bar);
+      }
+      ASSERT_GT(bars, 0);
+      shares.push_back(static_cast<double>(seen.size()) / bars);
+      EXPECT_GE(shares.back(), 0.4) << "seed " << seed;
+      syncopated += anticipations > 0;
+    }
+    std::sort(shares.begin(), shares.end());
+    EXPECT_GE(shares[shares.size() / 2], 0.6) << style;
+    EXPECT_GE(syncopated * 10, kSeeds * 9) << style;
   }
 }
 

@@ -120,6 +120,22 @@ bool ParsePatternName(const std::string& name, SectionKind* kind, int* part) {
   return false;
 }
 
+// Whether the class is a tone of the chord sounding. A thin accompaniment (a
+// bass and a pad: fewer than three classes) leaves the rest of the triad to
+// the ear: over the bar's bass root, a class that completes a major or minor
+// triad with what sounds is heard as the chord's.
+bool HeardInChord(const double classes[12], int root, int pc) {
+  if (classes[pc] > 0) return true;
+  if (root < 0 || std::count_if(classes, classes + 12, [](double w) { return w > 0; }) >= 3) return false;
+  for (int third : {3, 4}) {
+    const int triad[] = {root, (root + third) % 12, (root + 7) % 12};
+    bool fits = std::find(triad, triad + 3, pc) != triad + 3;
+    for (int i = 0; i < 12; ++i) fits = fits && (classes[i] == 0 || std::find(triad, triad + 3, i) != triad + 3);
+    if (fits) return true;
+  }
+  return false;
+}
+
 const char* const kDegrees[12] = {"I", "bII", "II", "bIII", "III", "IV", "#IV", "V", "bVI", "VI", "bVII", "VII"};
 
 }  // namespace
@@ -261,7 +277,7 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
       bool overChord = false;
       for (double w : classes) overChord = overChord || w > 0;
       const bool strong = rowInBar == 0 || (meter == 4 && rowInBar == rowsPerBar / 2);
-      onsets.push_back(Onset{step, pitch, overChord, classes[Class(pitch)] > 0, strong});
+      onsets.push_back(Onset{step, pitch, overChord, HeardInChord(classes, barBass, Class(pitch)), strong});
       bar += std::to_string(rowInBar) + ":" + std::to_string(pitch) + " ";
       barStrikes = true;
     } else if (Stops(c.note) || CutsAfter(c)) {

@@ -119,22 +119,25 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error, bool 
     score.instruments[band.instrument[hat] - 1].pan = kRolePan[static_cast<int>(Role::Hats)];
 
   // Every section that is played gets its patterns; a verse or chorus played
-  // more than once gets a second, varied set that alternates with the first.
-  std::vector<std::vector<int>> first(t.sections.size()), second(t.sections.size());
+  // more than once gets a varied set for each time round, up to three, which
+  // then take turns after the first.
+  constexpr int kRounds = 3;
+  std::vector<std::vector<std::vector<int>>> sets(t.sections.size());
   for (size_t si = 0; si < t.sections.size(); ++si) {
     const Section& s = t.sections[si];
     const long plays = std::count(t.play.begin(), t.play.end(), static_cast<int>(si));
     if (plays == 0)
       return Fail(t, s.line, std::string("section ") + SectionName(s.kind) + " is never played", error);
-    const bool varied = plays > 1 && (s.kind == SectionKind::Verse || s.kind == SectionKind::Chorus);
+    const bool varied = s.kind == SectionKind::Verse || s.kind == SectionKind::Chorus;
     const int parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
-    for (int variant = 0; variant < (varied ? 2 : 1); ++variant) {
+    sets[si].resize(varied ? std::min<long>(plays, kRounds) : 1);
+    for (int round = 0; round < static_cast<int>(sets[si].size()); ++round) {
       for (int part = 0; part < parts; ++part) {
-        PatternPlan plan{&s, part, variant == 1, part == parts - 1};
+        PatternPlan plan{&s, part, round > 0, part == parts - 1, round};
         score.patterns.push_back(ArrangedPattern(t, band, plan, score));
-        (variant ? second : first)[si].push_back(static_cast<int>(score.patterns.size()) - 1);
+        sets[si][round].push_back(static_cast<int>(score.patterns.size()) - 1);
         char name[32];
-        std::snprintf(name, sizeof name, "%s %d%c", SectionName(s.kind), part + 1, variant ? 'b' : 'a');
+        std::snprintf(name, sizeof name, "%s %d%c", SectionName(s.kind), part + 1, 'a' + round);
         out->patternNames.push_back(name);
         std::vector<int> roots;
         for (int bar = 0; bar < kBarsPerPattern; ++bar)
@@ -148,9 +151,10 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error, bool 
   std::vector<int> playedSoFar(t.sections.size(), 0);
   for (size_t i = 0; i < t.play.size(); ++i) {
     const int si = t.play[i];
-    const bool again = playedSoFar[si]++ % 2 == 1 && !second[si].empty();
+    const int played = playedSoFar[si]++, rounds = static_cast<int>(sets[si].size());
+    const int round = played < rounds ? played : rounds == 1 ? 0 : 1 + (played - 1) % (rounds - 1);
     if (i == restart) score.restart = static_cast<int>(score.orders.size());
-    for (int p : again ? second[si] : first[si]) score.orders.push_back(p);
+    for (int p : sets[si][round]) score.orders.push_back(p);
   }
   EndWithTurnaround(t, band, t.sections[t.play[restart]].kind, out);
 

@@ -20,12 +20,19 @@ constexpr uint8_t kSwellSlide = 0x20, kFadeSlide = 0x01;
 // The lead's register: its home is the tonic nearest G above middle C.
 constexpr int kLeadCentre = 67;
 constexpr int kLeadBelow = 9, kLeadAbove = 10;
+// The lead's top note: C6, lower for a sound with a sharp edge (a saw, a
+// pulse narrower than a quarter), whose harmonics reach far up; the phrase's
+// home sits low enough under it to keep its whole range.
+constexpr int kCeiling = 84, kEdgeLower = 3, kWholeEdgeLower = 5, kWholeEdge = 70;
 // Notes this long rest on a chord tone; the phrase keeps at most this many
 // percent of its notes on the chord.
 constexpr int kLongRows = 12;
 constexpr int kChordShare = 55;
 constexpr int kAnswerLift = 3;  // semitones an answering phrase sits higher
 constexpr int kHighest = 7;     // the answer starts at most this far over home
+// An anticipated note comes this many rows early; the first time round a
+// phrase has one this often (percent).
+constexpr int kEarly = 2, kAnticipateChance = 35;
 
 // The pitches of one bar: those a melody may use, the chord's and its roots.
 struct BarScale {
@@ -64,11 +71,23 @@ int ChordToneToward(const std::vector<int>& chord, int pitch, int step, int prev
 
 int LeadHome(const Key& key) { return NearestWithClass(key.tonic, kLeadCentre); }
 
+// Which time round the section is played: 0, 1 or 2 (the turnaround counts
+// as a second time).
+int Round(const Context& c) { return std::max(c.plan.round, c.plan.variant ? 1 : 0); }
+
+int Ceiling(const Context& c) { return LeadCeiling(c.t.sounds[static_cast<int>(Role::Lead)]); }
+
 // The pattern's home: higher in the chorus and outro, and higher again in
-// a section's answering phrases.
+// a section's answering phrases, but never so high the line cannot climb.
 int LeadHomeFor(const Context& c) {
   const bool high = c.Kind() == SectionKind::Chorus || c.Kind() == SectionKind::Outro;
-  return LeadHome(c.t.key) + (high ? 4 : 0) + (c.plan.part % 2 ? kAnswerLift : 0);
+  return std::min(LeadHome(c.t.key) + (high ? 4 : 0) + (c.plan.part % 2 ? kAnswerLift : 0),
+                  Ceiling(c) - kLeadAbove);
+}
+
+// The pitches of a bar around the lead's home, up to its ceiling.
+BarScale LeadScale(const Context& c, int bar, int home) {
+  return ScaleFor(c.t.key, c.ChordAt(bar), home - kLeadBelow, std::min(home + kLeadAbove, Ceiling(c)));
 }
 
 int LastPitch(const std::vector<Note>& notes, int otherwise) {
@@ -146,6 +165,7 @@ int CadenceTone(const Context& c, const BarScale& bs, bool full, int near, int b
 // from the downbeat (always in three-four); the song's last note fades.
 void PlaceCadence(Context& c, const Motif& head, const std::vector<BarScale>& bars, bool full,
                   std::vector<Note>* notes) {
+  const int round = Round(c);
   const int bar = kBarsPerPattern - 1, barRow = bar * c.rowsPerBar;
   const BarScale& bs = bars[bar];
   const int last = LastPitch(*notes, NearestOf(bs.chord, LeadHomeFor(c)));
@@ -157,12 +177,14 @@ void PlaceCadence(Context& c, const Motif& head, const std::vector<BarScale>& ba
     notes->push_back(end);
     return;
   }
-  const bool downbeat = c.t.meter == 3 || (full && (c.band.seed >> 3 & 1));
+  const bool downbeat = c.t.meter == 3 || (full && ((c.band.seed >> 3 & 1) != (round == 2)));
   if (downbeat) {
     const int final = CadenceTone(c, bs, full, last - 2, top);
-    const int held = c.rowsPerBar - kRowsPerBeat;
+    // Held a beat short of the bar, an eighth longer the second time round,
+    // and through the bar the third.
+    const int held = round == 2 ? c.rowsPerBar : c.rowsPerBar - kRowsPerBeat + (round == 1 ? kEarly : 0);
     notes->push_back({barRow, held, final});
-    notes->push_back({barRow + held, kRowsPerBeat, kNoNote});
+    if (held < c.rowsPerBar) notes->push_back({barRow + held, c.rowsPerBar - held, kNoNote});
     return;
   }
   const int half = c.rowsPerBar / 2;
@@ -229,7 +251,7 @@ void Smooth(const Context& c, std::vector<Note>* notes) {
     const int next = line[k + 1]->pitch, wanted = n.pitch;
     int best = kNoNote;
     for (int p : PitchesIn(MelodyClasses(c.t.key, c.ChordAt(n.row / c.rowsPerBar)),
-                           std::min(wanted, next) - 7, std::max(wanted, next) + 7)) {
+                           std::min(wanted, next) - 7, std::min(std::max(wanted, next) + 7, Ceiling(c)))) {
       n.pitch = p;
       if (SingableAt(c, line, k) && (best == kNoNote || std::abs(p - wanted) < std::abs(best - wanted)))
         best = p;
@@ -253,7 +275,7 @@ void Decorate(const Context& c, std::vector<Note>* notes) {
       const Chord& chord = c.ChordAt(note.row / c.rowsPerBar);
       if ((note.row % kRowsPerBeat == 0) != (onBeat == 1) || !IsChordTone(chord, note.pitch)) continue;
       const int was = note.pitch, next = line[k + 1]->pitch;
-      for (int p : PitchesIn(MelodyClasses(c.t.key, chord), was - 2, was + 2)) {
+      for (int p : PitchesIn(MelodyClasses(c.t.key, chord), was - 2, std::min(was + 2, Ceiling(c)))) {
         if (IsChordTone(chord, p) || std::abs(next - p) < 1 || std::abs(next - p) > 2) continue;
         if (p > was && note.row >= (kBarsPerPattern - 1) * c.rowsPerBar) continue;  // the cadence falls
         note.pitch = p;
@@ -264,15 +286,39 @@ void Decorate(const Context& c, std::vector<Note>* notes) {
     }
 }
 
-// A verse plays its cell again on the next chord, turned upside down in the
-// other patterns; a chorus develops its hook in turn: moved on to the next
-// chord, with a changed ending, or an eighth late.
+// Moves the note on the first row of `bar` an eighth earlier, held over from
+// there, where the note before is long enough to give the time, the line stays
+// singable, and the note is not the phrase's last.
+void Anticipate(const Context& c, int bar, std::vector<Note>* notes) {
+  const std::vector<Note*> line = Pitched(notes);
+  for (size_t k = 1; k + 1 < line.size(); ++k) {
+    Note& n = *line[k];
+    Note& before = *line[k - 1];
+    if (n.row != bar * c.rowsPerBar || before.row + before.length != n.row || before.length < 2 * kEarly) continue;
+    before.length -= kEarly;
+    n.row -= kEarly;
+    n.length += kEarly;
+    if (SingableAt(c, line, static_cast<int>(k) - 2) && SingableAt(c, line, static_cast<int>(k) - 1) &&
+        SingableAt(c, line, static_cast<int>(k)))
+      return;
+    before.length += kEarly;
+    n.row += kEarly;
+    n.length -= kEarly;
+    return;
+  }
+}
+
+// A verse plays its cell again on the next chord, upside down or an eighth
+// late in the other patterns and times round; a chorus develops its hook in
+// turn: moved on to the next chord, with a changed ending, or an eighth late.
 enum class Development { Sequence, Inversion, ChangedEnding, Shift };
 
 Development DevelopmentFor(const Context& c) {
-  if (c.Kind() == SectionKind::Verse)
-    return (c.plan.part + c.plan.variant) % 2 ? Development::Inversion : Development::Sequence;
-  const int turn = c.plan.part + 2 * c.plan.variant;
+  if (c.Kind() == SectionKind::Verse) {
+    static const Development kVerse[] = {Development::Sequence, Development::Inversion, Development::Shift};
+    return kVerse[(c.plan.part + Round(c)) % 3];
+  }
+  const int turn = c.plan.part + 2 * Round(c);
   static const Development kTurns[] = {Development::Sequence, Development::ChangedEnding, Development::Shift};
   return kTurns[(static_cast<int>(c.band.seed % 3) + turn) % 3];
 }
@@ -287,7 +333,7 @@ std::vector<Note> PhraseLine(Context& c) {
   const int home = LeadHomeFor(c);
   std::vector<BarScale> bars;
   for (int bar = 0; bar < kBarsPerPattern; ++bar)
-    bars.push_back(ScaleFor(c.t.key, c.ChordAt(bar), home - kLeadBelow, home + kLeadAbove));
+    bars.push_back(LeadScale(c, bar, home));
   std::vector<Note> notes;
   int bar = 0;
   if (c.Kind() == SectionKind::Intro && c.plan.part == 0) {
@@ -301,12 +347,16 @@ std::vector<Note> PhraseLine(Context& c) {
   // as the first two, move the other way and turn the answer round.
   const bool later = c.plan.part >= 2;
   const int rise = later ? -c.band.sequenceRise : c.band.sequenceRise;
+  const int round = Round(c);
   int first = NearestOf(bars[bar].chord, home);
   if (turned) {  // away from where the phrase before stated it
     const int before = NearestOf(bars[bar].chord, home - kAnswerLift);
     first = ChordToneToward(bars[bar].chord, before + rise, rise, before);
   }
-  PlaceMotif(turned ? ChangedEnding(a) : a, bars, c.rowsPerBar, bar, first, 0, &notes);
+  // The verse varies its cell when it comes round again: its ending turned
+  // the second time, the whole cell a chord tone higher the third.
+  if (verse && round == 2) first = ChordToneToward(bars[bar].chord, first + 1, 1, first);
+  PlaceMotif(turned || (verse && round == 1) ? ChangedEnding(a) : a, bars, c.rowsPerBar, bar, first, 0, &notes);
   bar += a.bars;
   if (bar < kBarsPerPattern - 1) {
     Motif again = FirstBar(a, c.rowsPerBar);
@@ -326,16 +376,27 @@ std::vector<Note> PhraseLine(Context& c) {
     ++bar;
   }
   if (bar < kBarsPerPattern - 1) {
-    // The second time round the answer's rhythm runs backwards.
+    // The second time round the answer's rhythm runs backwards; the third
+    // it develops: its rhythm starts from its second note, its ending turns
+    // and it answers from a chord tone lower.
     Motif answer = b;
-    if (c.plan.variant != later) std::reverse(answer.lengths.begin(), answer.lengths.end());
-    const int top = NearestOf(bars[bar].chord, std::min(TopPitch(notes, first) + 2, home + kHighest));
+    if ((round == 1) != later) std::reverse(answer.lengths.begin(), answer.lengths.end());
+    int top = NearestOf(bars[bar].chord, std::min(TopPitch(notes, first) + 2, home + kHighest));
+    if (round == 2) {
+      std::rotate(answer.lengths.begin(), answer.lengths.begin() + 1, answer.lengths.end());
+      answer = ChangedEnding(answer);
+      top = ChordToneToward(bars[bar].chord, top - 1, -1, top);
+    }
     PlaceMotif(answer, bars, c.rowsPerBar, bar, top, 0, &notes);
   }
-  PlaceCadence(c, c.plan.variant != later ? b : a, bars,
-               EndsOnFullCadence(c.Kind(), c.plan.part, c.plan.lastPart), &notes);
+  PlaceCadence(c, (round == 1) != later ? b : a, bars, EndsOnFullCadence(c.Kind(), c.plan.part, c.plan.lastPart),
+               &notes);
   Smooth(c, &notes);
   Decorate(c, &notes);
+  // Every time round, and now and then the first, one note after the cell
+  // comes an eighth early, tied over the bar line.
+  if (round > 0 || c.rng.chance(kAnticipateChance))
+    Anticipate(c, std::max(a.bars, (c.plan.part + round) % 2 ? 2 : 3), &notes);
   // Now and then a step glides into the next note instead of striking it.
   for (size_t i = 1; i < notes.size(); ++i) {
     const Note& before = notes[i - 1];
@@ -357,7 +418,7 @@ std::vector<Note> LongTones(Context& c) {
   std::vector<Note> notes;
   int previous = home;
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const BarScale bs = ScaleFor(c.t.key, c.ChordAt(bar), home - kLeadBelow, home + kLeadAbove);
+    const BarScale bs = LeadScale(c, bar, home);
     for (int k = 0; k < count; ++k) {
       std::vector<int> tones = bs.chord;
       if (tones.size() > 1) tones.erase(tones.begin() + NearestIndex(tones, previous));  // keep moving
@@ -459,6 +520,15 @@ std::vector<Note> Harmony(Context& c, const std::vector<Note>& lead) {
 }
 
 }  // namespace
+
+int LeadCeiling(const Sound& lead) {
+  const bool pulse = lead.wave == Wave::Pulse || lead.wave == Wave::Pwm || lead.wave == Wave::Double;
+  const bool edge = lead.wave == Wave::Saw || lead.wave == Wave::Fat || lead.wave == Wave::Pulse12 ||
+                    (pulse && lead.duty != kUnset && lead.duty < 25);
+  if (!edge) return kCeiling;
+  const bool whole = lead.bright == kUnset || lead.bright >= kWholeEdge;  // unset: as made
+  return kCeiling - (whole ? kWholeEdgeLower : kEdgeLower);
+}
 
 bool EndsOnFullCadence(SectionKind kind, int part, bool lastPart) {
   return part % 2 == 1 || (lastPart && kind != SectionKind::Intro);

@@ -49,6 +49,7 @@ struct PatternPlan {
   int part;       // which four bars of the section
   bool variant;   // the second time round
   bool lastPart;  // the section ends with this pattern
+  int round = 0;  // which time round: 0, 1 (variant) or 2
 };
 
 ScorePattern ComposePattern(const SongText& song, const Band& band, const PatternPlan& plan);
