@@ -10,6 +10,9 @@ namespace {
 constexpr double kGhost = 0.68;
 // The verse's echo and pad stay further back than the rest of it.
 constexpr double kVersePad = 0.75, kVerseEcho = 0.8;
+// The chorus's kick and snare stay as loud as the intro's, and its bass
+// grows less than the rest: they would add more peak than loudness.
+constexpr double kChorusDrums = 0.87, kChorusBass = 0.9;
 
 bool IsRhythmPart(Role role) { return role == Role::Bass || role == Role::Arp || role == Role::Drums; }
 
@@ -21,6 +24,8 @@ int SectionBars(const PatternPlan& plan) { return static_cast<int>(plan.section-
 }  // namespace
 
 double RoleLevel(SectionKind kind, Role role) {
+  if (kind == SectionKind::Chorus && role == Role::Drums) return kChorusDrums;
+  if (kind == SectionKind::Chorus && role == Role::Bass) return kChorusBass;
   if (kind != SectionKind::Verse && kind != SectionKind::Outro) return 1.0;
   if (role == Role::Pad) return kVersePad;
   if (role == Role::Echo) return kVerseEcho;
@@ -56,11 +61,11 @@ bool RolePlays(const SongText& song, const PatternPlan& plan, Role role, int bar
 
 double SectionLevel(SectionKind kind) {
   switch (kind) {
-    case SectionKind::Intro: return 0.80;
-    case SectionKind::Verse: return 0.70;
-    case SectionKind::Chorus: return 1.00;
-    case SectionKind::Break: return 0.90;
-    case SectionKind::Outro: return 0.70;
+    case SectionKind::Intro: return 0.85;
+    case SectionKind::Verse: return 0.82;
+    case SectionKind::Chorus: return 1.15;
+    case SectionKind::Break: return 0.95;
+    case SectionKind::Outro: return 0.82;
   }
   return 1.0;
 }

@@ -14,11 +14,12 @@ namespace {
 // Note volumes, 0..64: the drums punchy but short, the chords under the lead.
 constexpr int kBassVolume = 46, kBassAccent = 50;
 constexpr int kArpVolume = 24, kArpQuiet = 18;
-constexpr int kPadVolume = 24;
+constexpr int kPadVolume = 24, kHighPadVolume = 20;
 constexpr int kDropVolume = 16;
-constexpr int kKickVolume = 60, kSnareVolume = 44, kSoftSnare = 26;
+constexpr int kKickVolume = 56, kSnareVolume = 44, kSoftSnare = 26;
 constexpr int kHatVolume = 18, kHatAccent = 24, kOpenHatVolume = 22;
-constexpr int kCrashVolume = 34;
+constexpr int kChorusHatLift = 4;  // the chorus's hats ring out a little more
+constexpr int kCrashVolume = 26;
 constexpr int kCounterVolume = 22;
 constexpr int kCounterLow = 50, kCounterHigh = 69;  // under the lead, which centres on 67
 constexpr int kTomNotes[] = {67, 62, 55};  // high, middle and low tom: the kit's tom is made for 60
@@ -96,13 +97,14 @@ void WriteBass(Context& c, int ch) {
   }
 }
 
-// The verse strikes the arpeggio half as often as the chorus, which plays it
-// an octave higher. Before a chorus the last bar climbs the chord's tones.
+// The verse strikes the arpeggio half as often as the groove's beat, the
+// chorus (an octave higher) twice as often, but never faster than eighths. Before a chorus the last bar climbs the chord's tones.
 void WriteArpeggio(Context& c, int ch) {
   int step = kRowsPerBeat;
   if (c.t.meter == 4 && c.t.groove == Groove::Drive) step = 2;
   if (c.t.meter == 4 && c.t.groove == Groove::Halftime) step = 8;
   if (c.Kind() == SectionKind::Verse || c.Kind() == SectionKind::Outro) step *= 2;
+  if (c.Kind() == SectionKind::Chorus && step > 2) step /= 2;
   const bool quiet = c.Kind() == SectionKind::Intro || c.Kind() == SectionKind::Break;
   const int lift = c.Kind() == SectionKind::Chorus ? 12 : 0;
   const int instrument = c.band.instrument[static_cast<int>(Role::Arp)];
@@ -134,17 +136,19 @@ void WriteArpeggio(Context& c, int ch) {
   }
 }
 
-// One long chord tone a bar, each near the one before.
+// One long chord tone a bar, each near the one before; the chorus lifts it
+// an octave, over the lead.
 void WritePad(Context& c, int ch) {
   const Chord& first = c.ChordAt(0);
-  int previous = NearestWithClass(Wrap(first.root + first.third), kPadCentre);
+  const int lift = c.Kind() == SectionKind::Chorus ? 12 : 0;
+  int previous = NearestWithClass(Wrap(first.root + first.third), kPadCentre + lift);
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const std::vector<int> tones = PitchesIn(ChordClasses(c.ChordAt(bar)), kPadLow, kPadHigh);
+    const std::vector<int> tones = PitchesIn(ChordClasses(c.ChordAt(bar)), kPadLow + lift, kPadHigh + lift);
     previous = NearestOf(tones, previous);
     ScoreCell& cell = c.p.at(bar * c.rowsPerBar, ch);
     cell.note = previous;
     cell.instrument = c.band.instrument[static_cast<int>(Role::Pad)];
-    cell.volume = kPadVolume;
+    cell.volume = lift ? kHighPadVolume : kPadVolume;
   }
 }
 
@@ -223,7 +227,7 @@ void WriteBuildUp(Context& c, int ch, int at) {
   for (int r = 0; r < rows; ++r) {
     const bool sixteenths = r >= rows / 2;
     if (!sixteenths && r % 2) continue;
-    Hit(c, ch, at + r, kSnare, 22 + 34 * r / (rows - 1));
+    Hit(c, ch, at + r, kSnare, 20 + 30 * r / (rows - 1));
   }
   Hit(c, ch, at, kKick, kKickVolume);
 }
@@ -255,6 +259,7 @@ void WriteDrums(Context& c, int ch, bool withHats) {
   if (c.band.extraKick && c.t.meter == 4) kicks.push_back(c.t.groove == Groove::Halftime ? 14 : 10);
   if (chorus) kicks.push_back(bars - 2);
   const int fillRows = std::min(FillRows(c), bars);
+  const int lift = chorus ? kChorusHatLift : 0;
   // Neighbouring phrase ends of a section never share a fill.
   const size_t pick = c.band.seed % 4 + 3 * static_cast<size_t>(c.Kind()) + static_cast<size_t>(c.plan.part) +
                       (c.plan.variant ? 2 : 0);
@@ -292,10 +297,10 @@ void WriteDrums(Context& c, int ch, bool withHats) {
     if (withHats)
       for (int r = 2; r < fillFrom; r += chorus ? 1 : kRowsPerBeat) {
         if (r < ring || c.p.at(at + r, ch).note != kNoNote) continue;
-        Hit(c, ch, at + r, kClosedHat, r % kRowsPerBeat == 2 ? kHatVolume : kHatVolume - 6);
+        Hit(c, ch, at + r, kClosedHat, (r % kRowsPerBeat == 2 ? kHatVolume : kHatVolume - 6) + lift);
         if (r % 2) {
           ScoreCell& cell = c.p.at(at + r, ch);
-          cell.volume = kHatVolume - 8;
+          cell.volume = kHatVolume - 8 + lift;
           cell.fx = Fx::NoteCut;
           cell.param = static_cast<uint8_t>(std::min(2, c.t.speed - 1));
         }
@@ -303,17 +308,18 @@ void WriteDrums(Context& c, int ch, bool withHats) {
   }
 }
 
-// The verse keeps the off-beat eighths (the drive every eighth); the chorus
-// opens to every eighth (the drive every sixteenth) with an open hat at the
-// end of each bar. The crash takes the hats' channel on a section's first
+// The verse keeps the off-beat eighths; the chorus (and the drive's verse)
+// play every sixteenth, those between the eighths ghosted and cut short, and
+// the chorus rings out louder with an open hat at the end of each bar. The crash takes the hats' channel on a section's first
 // downbeat, and the hats wait two beats while it rings.
 void WriteHats(Context& c, int ch) {
   const int bars = c.rowsPerBar;
   const bool sparse = c.Kind() == SectionKind::Break || (c.Kind() == SectionKind::Intro && c.plan.part == 0);
   const bool chorus = c.Kind() == SectionKind::Chorus;
   const bool drive = c.t.groove == Groove::Drive && c.t.meter == 4;
-  const int every = sparse ? kRowsPerBeat : chorus ? (drive ? 1 : 2) : (drive ? 2 : kRowsPerBeat);
-  const int from = sparse || chorus ? 0 : 2;
+  const int every = sparse ? kRowsPerBeat : chorus || drive ? 1 : kRowsPerBeat;
+  const int from = sparse || chorus || drive ? 0 : 2;
+  const int lift = chorus ? kChorusHatLift : 0;
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
     const int at = bar * bars;
     if (c.Closing(bar)) {
@@ -328,10 +334,10 @@ void WriteHats(Context& c, int ch) {
     for (int r = std::max(from, ring); r < bars; r += every) {
       if (r < ring) continue;
       const bool offBeat = r % kRowsPerBeat == 2;
-      Hit(c, ch, at + r, kClosedHat, sparse ? kHatVolume - 4 : offBeat ? kHatAccent : kHatVolume);
-      if (drive && r % 2 == 1) {
+      Hit(c, ch, at + r, kClosedHat, (sparse ? kHatVolume - 4 : offBeat ? kHatAccent : kHatVolume) + lift);
+      if (r % 2 == 1) {
         ScoreCell& cell = c.p.at(at + r, ch);
-        cell.volume = kHatVolume - 6;
+        cell.volume = kHatVolume - 6 + lift;
         cell.fx = Fx::NoteCut;
         cell.param = static_cast<uint8_t>(std::min(2, c.t.speed - 1));
       }
