@@ -12,7 +12,7 @@ constexpr double kGhost = 0.68;
 constexpr double kVersePad = 0.75, kVerseEcho = 0.8;
 // The chorus's kick and snare stay as loud as the intro's, and its bass
 // grows less than the rest: they would add more peak than loudness.
-constexpr double kChorusDrums = 0.87, kChorusBass = 0.9;
+constexpr double kChorusDrums = 0.82, kChorusBass = 0.9;
 
 bool IsRhythmPart(Role role) { return role == Role::Bass || role == Role::Arp || role == Role::Drums; }
 
@@ -62,10 +62,10 @@ bool RolePlays(const SongText& song, const PatternPlan& plan, Role role, int bar
 double SectionLevel(SectionKind kind) {
   switch (kind) {
     case SectionKind::Intro: return 0.85;
-    case SectionKind::Verse: return 0.82;
+    case SectionKind::Verse: return 0.85;
     case SectionKind::Chorus: return 1.15;
     case SectionKind::Break: return 0.95;
-    case SectionKind::Outro: return 0.82;
+    case SectionKind::Outro: return 0.85;
   }
   return 1.0;
 }

@@ -4,14 +4,14 @@
 //   section  parts                                   level
 //   intro    first half: no kick, snare or pad;      0.85
 //            second half: the whole band
-//   verse    the band without harmony, and without    0.82
+//   verse    the band without harmony, and without    0.85
 //            the pad where an arpeggio carries the
 //            chords; its pad and echo further back
 //   chorus   the whole band, the loudest              1.15
 //   break    the lead (with its echo) over the pad,   0.95
 //            or the arpeggio without one; the drums
 //            come back in the last bar for the fill
-//   outro    as the verse, so that a song turning     0.82
+//   outro    as the verse, so that a song turning     0.85
 //            back to its verse stays level
 //
 // The rhythm parts (bass, arpeggio, drums) accent the bar's downbeat, then
