@@ -350,39 +350,30 @@ ChipInstrument MakeTone(const std::string& name, const Sound& sound, int pan) {
   return in;
 }
 
+namespace {
+
+constexpr const char* kDrumNames[] = {"kick", "snare", "closed hat", "open hat", "tom", "crash", "kick and crash"};
+
+std::vector<int16_t> DrumSample(Drum drum, const Kit& kit) {
+  switch (drum) {
+    case Drum::Kick: return Kick(kit);
+    case Drum::Snare: return Snare(kit);
+    case Drum::ClosedHat: return Hat(kit.hat / 1000.0, kit.hat * 0.24e-3);
+    case Drum::OpenHat: return Hat(kit.openHat / 1000.0, kit.openHat * 0.32e-3);
+    case Drum::Tom: return Tom(kit);
+    case Drum::Crash: return Crash(kit);
+    case Drum::KickCrash: return Together(Kick(kit), Crash(kit));
+  }
+  return {};
+}
+
+}  // namespace
+
 ChipInstrument MakeDrum(Drum drum, const Kit& kit, int pan) {
   ChipInstrument in;
   in.octave = 1;  // made at kDrumRate, played at middle C
   in.pan = pan;
-  switch (drum) {
-    case Drum::Kick:
-      in.name = "kick";
-      in.pcm = Kick(kit);
-      break;
-    case Drum::Snare:
-      in.name = "snare";
-      in.pcm = Snare(kit);
-      break;
-    case Drum::ClosedHat:
-      in.name = "closed hat";
-      in.pcm = Hat(kit.hat / 1000.0, kit.hat * 0.24e-3);
-      break;
-    case Drum::OpenHat:
-      in.name = "open hat";
-      in.pcm = Hat(kit.openHat / 1000.0, kit.openHat * 0.32e-3);
-      break;
-    case Drum::Tom:
-      in.name = "tom";
-      in.pcm = Tom(kit);
-      break;
-    case Drum::Crash:
-      in.name = "crash";
-      in.pcm = Crash(kit);
-      break;
-    case Drum::KickCrash:
-      in.name = "kick and crash";
-      in.pcm = Together(Kick(kit), Crash(kit));
-      break;
-  }
+  in.name = kDrumNames[static_cast<int>(drum)];
+  in.pcm = DrumSample(drum, kit);
   return in;
 }
