@@ -1,8 +1,11 @@
 // The arrangement laid over the composed patterns: which parts play in each
 // section, the intro's build, the break's strip-down, the chorus above the
-// verse, and the rhythm parts' accents.
+// verse, the rhythm parts' accents, the crash on a section's start, the
+// fills at phrase ends, the build-up into a chorus and the last chorus's
+// countermelody.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +13,8 @@
 
 #include "tools/music/arrangement.h"
 #include "tools/music/composer.h"
+#include "tools/music/counterline.h"
+#include "tools/music/music_theory.h"
 
 namespace {
 
@@ -144,6 +149,265 @@ TEST(Arrangement, RhythmPartsAccentTheDownbeatAndGhostBetweenTheBeats) {
       }
     }
   }
+}
+
+
+// The test song with another seed and channel line.
+std::string Variation(int seed, const std::string& channels) {
+  std::string text = kSong;
+  text.replace(text.find("seed     7"), 10, "seed     " + std::to_string(seed));
+  const size_t from = text.find("channels"), to = text.find('\n', from);
+  text.replace(from, to - from, "channels " + channels);
+  return text;
+}
+
+const char* const kBands[] = {"lead echo bass arp pad harmony drums hats", "lead echo bass pad drums",
+                              "lead bass arp drums hats", "lead harmony bass arp drums"};
+
+int InstrumentNamed(const ComposedSong& song, const std::string& name) {
+  for (size_t i = 0; i < song.score.instruments.size(); ++i)
+    if (song.score.instruments[i].name == name) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+std::string KindOf(const std::string& patternName) { return patternName.substr(0, patternName.find(' ')); }
+
+// Each order's section kind, and whether the order starts a section's play.
+struct Played {
+  std::vector<std::string> kind;
+  std::vector<bool> starts;
+};
+
+Played PlayedOrders(const ComposedSong& song) {
+  Played p;
+  for (size_t o = 0; o < song.score.orders.size(); ++o) {
+    const std::string& name = song.patternNames[song.score.orders[o]];
+    p.kind.push_back(KindOf(name));
+    p.starts.push_back(name[p.kind.back().size() + 1] == '1');
+  }
+  return p;
+}
+
+TEST(Arrangement, EveryChorusIsFullerAndBrighterThanItsVerse) {
+  // Over seeds and bands: the chorus strikes more notes a pattern, and
+  // louder, than the verse, and the arpeggio sits higher in it.
+  for (int seed = 1; seed <= 12; ++seed)
+    for (const char* band : kBands) {
+      SCOPED_TRACE(std::to_string(seed) + ": " + band);
+      const ComposedSong song = Compose(Variation(seed, band));
+      std::map<std::string, double> notes, loudness, patterns, arpPitch, arpNotes;
+      for (int o : song.score.orders) {
+        const ScorePattern& p = song.score.patterns[o];
+        const std::string kind = KindOf(song.patternNames[o]);
+        patterns[kind] += 1;
+        for (int row = 0; row < p.rows; ++row)
+          for (int ch = 0; ch < p.channels; ++ch) {
+            const ScoreCell& c = p.at(row, ch);
+            if (c.note < 0) continue;
+            notes[kind] += 1;
+            loudness[kind] += c.volume;
+            if (song.text.channels[ch] == Role::Arp && c.fx == Fx::Arpeggio) {
+              arpPitch[kind] += c.note;
+              arpNotes[kind] += 1;
+            }
+          }
+      }
+      EXPECT_GT(notes["chorus"] / patterns["chorus"], 1.15 * notes["verse"] / patterns["verse"]);
+      EXPECT_GT(loudness["chorus"] / patterns["chorus"], 1.3 * loudness["verse"] / patterns["verse"]);
+      if (arpNotes["verse"] > 0) {
+        EXPECT_GE(arpPitch["chorus"] / arpNotes["chorus"], arpPitch["verse"] / arpNotes["verse"] + 6);
+      }
+    }
+}
+
+TEST(Arrangement, ACrashOpensEverySectionButTheIntroAndTheBreak) {
+  for (const char* band : kBands) {
+    SCOPED_TRACE(band);
+    const ComposedSong song = Compose(Variation(7, band));
+    const bool hats = std::string(band).find("hats") != std::string::npos;
+    const int crash = InstrumentNamed(song, hats ? "crash" : "kick and crash");
+    ASSERT_NE(crash, 0);
+    const Played played = PlayedOrders(song);
+    for (size_t o = 0; o < song.score.orders.size(); ++o) {
+      const ScorePattern& p = song.score.patterns[song.score.orders[o]];
+      int first = 0, later = 0;
+      for (int row = 0; row < p.rows; ++row)
+        for (int ch = 0; ch < p.channels; ++ch)
+          if (p.at(row, ch).instrument == crash) (row == 0 ? first : later) += 1;
+      const bool opens = played.starts[o] && played.kind[o] != "intro" && played.kind[o] != "break";
+      EXPECT_EQ(first, opens ? 1 : 0) << "order " << o << " " << played.kind[o];
+      EXPECT_EQ(later, 0) << "order " << o;
+      // The crash rings: no hat cuts it for two beats.
+      if (!opens) continue;
+      for (int ch = 0; ch < p.channels; ++ch) {
+        if (p.at(0, ch).instrument != crash) continue;
+        for (int row = 1; row < 2 * kRowsPerBeat; ++row)
+          EXPECT_NE(p.at(row, ch).instrument, InstrumentNamed(song, "closed hat")) << "row " << row;
+      }
+    }
+  }
+}
+
+// The drum channel's last `rows` rows of the pattern, as text.
+std::string Tail(const ScorePattern& p, int ch, int rows) {
+  std::string s;
+  for (int row = p.rows - rows; row < p.rows; ++row) {
+    const ScoreCell& c = p.at(row, ch);
+    s += std::to_string(c.note) + "/" + std::to_string(c.instrument) + "/" + std::to_string(c.volume) + " ";
+  }
+  return s;
+}
+
+TEST(Arrangement, PhraseEndsVaryTheirFillsAndLongerOnesCloseEightBars) {
+  std::set<std::string> fills;
+  for (int seed : {3, 7, 11})
+    for (const char* band : kBands) {
+      SCOPED_TRACE(std::to_string(seed) + ": " + band);
+      const ComposedSong song = Compose(Variation(seed, band));
+      const int drums = static_cast<int>(std::find(song.text.channels.begin(), song.text.channels.end(),
+                                                   Role::Drums) - song.text.channels.begin());
+      // The verse and chorus patterns by name, each in its first variant
+      // that leads on to no chorus: neighbouring phrase ends differ.
+      for (const char* kind : {"verse", "chorus"}) {
+        std::vector<std::string> ends;
+        for (int part = 1; part <= 4; ++part) {
+          const std::string name = std::string(kind) + " " + std::to_string(part) + "a";
+          for (size_t p = 0; p < song.patternNames.size(); ++p)
+            if (song.patternNames[p] == name) {
+              const ScorePattern& pattern = song.score.patterns[p];
+              ends.push_back(Tail(pattern, drums, 2 * kRowsPerBeat));
+              // A fill after eight bars takes two beats; one after four,
+              // the last beat, the beat before it keeping the groove.
+              int struck = 0;
+              for (int row = pattern.rows - 2 * kRowsPerBeat; row < pattern.rows; ++row)
+                struck += pattern.at(row, drums).note >= 0;
+              if (part % 2 == 0) {
+                EXPECT_GE(struck, 5) << name;
+              }
+              fills.insert(Tail(pattern, drums, kRowsPerBeat));
+              break;
+            }
+        }
+        for (size_t i = 1; i < ends.size(); ++i) EXPECT_NE(ends[i], ends[i - 1]) << kind << " part " << i;
+      }
+    }
+  EXPECT_GE(fills.size(), 6u) << "the fills differ over the songs";
+}
+
+TEST(Arrangement, TheLastBarBeforeAChorusBuildsUp) {
+  for (const char* band : kBands) {
+    SCOPED_TRACE(band);
+    const ComposedSong song = Compose(Variation(5, band));
+    const int snare = InstrumentNamed(song, "snare");
+    const Played played = PlayedOrders(song);
+    int buildUps = 0;
+    for (size_t o = 0; o + 1 < song.score.orders.size(); ++o) {
+      if (played.kind[o + 1] != "chorus" || !played.starts[o + 1]) continue;
+      const ScorePattern& p = song.score.patterns[song.score.orders[o]];
+      const int rowsPerBar = p.rows / kBarsPerPattern;
+      for (int ch = 0; ch < p.channels; ++ch) {
+        const Role role = song.text.channels[ch];
+        std::vector<int> volumes, pitches;
+        for (int row = p.rows - rowsPerBar; row < p.rows; ++row) {
+          const ScoreCell& c = p.at(row, ch);
+          if (c.note < 0) continue;
+          if (role == Role::Drums && c.instrument == snare) volumes.push_back(c.volume);
+          if (role == Role::Arp) pitches.push_back(c.note);
+        }
+        if (role == Role::Drums) {
+          // A roll of eighths then sixteenths that grows from soft to full.
+          EXPECT_GE(volumes.size(), 10u) << "order " << o;
+          if (volumes.size() >= 2) {
+            EXPECT_GT(volumes.back(), volumes.front() + 15);
+          }
+          buildUps += volumes.size() >= 10;
+        }
+        if (role == Role::Arp && !pitches.empty()) {  // the break may rest it
+          EXPECT_TRUE(std::is_sorted(pitches.begin(), pitches.end())) << "the arpeggio climbs";
+          EXPECT_GT(pitches.back(), pitches.front() + 12);
+        }
+      }
+    }
+    EXPECT_GE(buildUps, 2);
+  }
+}
+
+TEST(Arrangement, OnlyTheLastChorusCarriesTheCountermelody) {
+  for (int seed : {2, 7, 13})
+    for (const char* band : kBands) {
+      SCOPED_TRACE(std::to_string(seed) + ": " + band);
+      const ComposedSong song = Compose(Variation(seed, band));
+      int counter = -1;
+      for (Role r : {Role::Harmony, Role::Pad, Role::Echo}) {
+        const auto at = std::find(song.text.channels.begin(), song.text.channels.end(), r);
+        if (at != song.text.channels.end() && counter < 0) counter = static_cast<int>(at - song.text.channels.begin());
+      }
+      if (counter < 0) continue;  // a band with none of the three channels keeps its choruses
+      const Played played = PlayedOrders(song);
+      size_t lastChorus = 0;
+      for (size_t o = 0; o < played.kind.size(); ++o)
+        if (played.kind[o] == "chorus" && played.starts[o]) lastChorus = o;
+      const Section* chorus = FindSection(song.text, SectionKind::Chorus);
+      int finals = 0;
+      for (size_t o = 0; o < played.kind.size(); ++o) {
+        if (played.kind[o] != "chorus") continue;
+        const int pi = song.score.orders[o];
+        const ScorePattern& p = song.score.patterns[pi];
+        const int rowsPerBar = p.rows / kBarsPerPattern, half = rowsPerBar / 2;
+        const int part = song.patternNames[pi][7] - '1';
+        // The countermelody: a chord tone on every half bar and nothing
+        // between, always under the lead.
+        bool isCounter = true;
+        for (int row = 0; row < p.rows; ++row) {
+          const ScoreCell& c = p.at(row, counter);
+          const bool strong = row % half == 0;
+          if (strong != (c.note >= 0)) isCounter = false;
+          if (c.note < 0) continue;
+          const Chord& chord = chorus->chords[static_cast<size_t>(part * kBarsPerPattern + row / rowsPerBar)];
+          const std::vector<int> tones = ChordClasses(chord);
+          if (std::find(tones.begin(), tones.end(), c.note % 12) == tones.end()) isCounter = false;
+        }
+        EXPECT_EQ(isCounter, o >= lastChorus) << "order " << o;
+        finals += isCounter;
+      }
+      EXPECT_GE(finals, 2);
+    }
+}
+
+TEST(Arrangement, TheCountermelodyMovesAgainstTheLeadUnderIt) {
+  // Leads over one a-minor bar and one c-major bar: rising, falling, held.
+  Key key;
+  ASSERT_TRUE(ParseKey("a minor", &key));
+  std::vector<Chord> chords(2);
+  ASSERT_TRUE(ParseChord("i", key, &chords[0]));
+  ASSERT_TRUE(ParseChord("III", key, &chords[1]));
+  struct Case {
+    const char* what;
+    std::vector<int> pitches;  // one a half bar
+    int direction;             // of the lead
+  };
+  const Case cases[] = {{"rising", {67, 69, 72, 76}, 1}, {"falling", {79, 77, 76, 72}, -1}};
+  for (const Case& c : cases) {
+    std::vector<Note> lead;
+    for (size_t i = 0; i < c.pitches.size(); ++i) lead.push_back(Note{static_cast<int>(i) * 8, 8, c.pitches[i]});
+    const std::vector<Note> line = CounterLine(lead, chords, 16, 50, 69);
+    ASSERT_EQ(line.size(), 4u) << c.what;
+    int contrary = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+      EXPECT_EQ(line[i].row, static_cast<int>(i) * 8);
+      EXPECT_LE(line[i].pitch, c.pitches[i] - 3) << c.what << " under the lead";
+      EXPECT_GE(line[i].pitch, 50);
+      const std::vector<int> tones = ChordClasses(chords[i / 2]);
+      EXPECT_NE(std::find(tones.begin(), tones.end(), line[i].pitch % 12), tones.end()) << "a chord tone";
+      if (i == 0) continue;
+      const int move = (line[i].pitch - line[i - 1].pitch) * c.direction;
+      EXPECT_LE(move, 0) << c.what << " note " << i << ": never with the lead";
+      contrary += move < 0;
+    }
+    EXPECT_GE(contrary, 2) << c.what;
+  }
+  EXPECT_EQ(SoundingPitch({Note{0, 4, 60}, Note{8, 4, 62}}, 5), kNoNote) << "a rest";
+  EXPECT_EQ(SoundingPitch({Note{0, 4, 60}, Note{8, 4, 62}}, 9), 62);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The synthesised instruments and the disk's palettes: the pwm sample's width
 // moves, the detuned voices beat once a loop, the brightness softens, the
-// kits differ in kick, snare and hats, toms sound in the fills of a kit that
+// kits differ in kick, snare, hats and crash, toms sound in the fills of a kit that
 // has them, and over the disk no instrument serves more than a third of the
 // songs, the hidden song's serve no other, and every module stays small.
 #include <gtest/gtest.h>
@@ -216,7 +216,7 @@ const Kit& Named(const std::string& name) {
 TEST(MusicSounds, KitsDifferInKickSnareAndHats) {
   const std::vector<std::pair<std::string, Kit>>& kits = NamedKits();
   ASSERT_GE(kits.size(), 5u);
-  std::set<std::vector<int16_t>> kicks, snares, hats;
+  std::set<std::vector<int16_t>> kicks, snares, hats, crashes;
   for (const auto& [name, kit] : kits) {
     SCOPED_TRACE(name);
     const std::vector<int16_t> kick = MakeDrum(Drum::Kick, kit, 128).pcm;
@@ -235,13 +235,27 @@ TEST(MusicSounds, KitsDifferInKickSnareAndHats) {
     kicks.insert(kick);
     snares.insert(MakeDrum(Drum::Snare, kit, 128).pcm);
     hats.insert(closed);
+    // The crash rings on long after the open hat, bright; struck with the
+    // kick, it takes the kick's body under it.
+    const std::vector<int16_t> crash = MakeDrum(Drum::Crash, kit, 128).pcm;
+    EXPECT_GT(crash.size(), 3 * open.size() / 2);
+    EXPECT_GT(crash.size(), static_cast<size_t>(kDrumRate / 2));
+    EXPECT_GT(Centroid(crash), 3500);
+    EXPECT_GT(EnergyCentre(crash), EnergyCentre(open));
+    const std::vector<int16_t> both = MakeDrum(Drum::KickCrash, kit, 128).pcm;
+    EXPECT_EQ(both.size(), crash.size());
+    EXPECT_LT(Centroid(both), Centroid(crash));
+    crashes.insert(crash);
   }
+  EXPECT_EQ(crashes.size(), kits.size());
   EXPECT_EQ(kicks.size(), kits.size());
   EXPECT_EQ(snares.size(), kits.size());
   EXPECT_EQ(hats.size(), kits.size());
   // The dark and the bright kit's snares, and hats that ring longer.
   EXPECT_LT(Centroid(MakeDrum(Drum::Snare, Named("hush"), 128).pcm),
             0.6 * Centroid(MakeDrum(Drum::Snare, Named("snap"), 128).pcm));
+  EXPECT_LT(Centroid(MakeDrum(Drum::Crash, Named("hush"), 128).pcm),
+            Centroid(MakeDrum(Drum::Crash, Named("snap"), 128).pcm));
   EXPECT_LT(EnergyCentre(MakeDrum(Drum::OpenHat, Named("snap"), 128).pcm),
             EnergyCentre(MakeDrum(Drum::OpenHat, Named("tape"), 128).pcm));
 }
@@ -302,21 +316,18 @@ TEST(MusicSounds, FillsStrikeTheTomsOfAKitThatHasThem) {
   int tom = 0;
   const std::vector<std::set<int>> notes = TomNotes(with, &tom);
   ASSERT_NE(tom, 0) << "boom has toms";
+  // The toms play only in the fills at the end of a pattern's last bar, from
+  // high to low (three of them), and in more than one pattern.
   int fills = 0;
   for (size_t p = 0; p < notes.size(); ++p) {
-    // "chorus 2b": the section, its pattern and the variant. The last
-    // pattern of an intro, a chorus or a verse played again ends on a fill
-    // that rolls down three toms; every other pattern plays none.
-    const std::string& name = with.patternNames[p];
-    const std::string kind = name.substr(0, name.find(' '));
-    const char part = name[kind.size() + 1], variant = name[kind.size() + 2];
-    int parts = 0;
-    for (const Section& s : with.text.sections)
-      if (kind == SectionName(s.kind)) parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
-    const bool fill =
-        part - '0' == parts && (kind == "intro" || kind == "chorus" || (kind == "verse" && variant == 'b'));
-    EXPECT_EQ(notes[p].size(), fill ? 3u : 0u) << name;
-    fills += fill;
+    const ScorePattern& pattern = with.score.patterns[p];
+    for (int row = 0; row < pattern.rows; ++row)
+      for (int ch = 0; ch < pattern.channels; ++ch)
+        if (pattern.at(row, ch).instrument == tom) {
+          EXPECT_GE(row, pattern.rows - 2 * kRowsPerBeat) << with.patternNames[p];
+        }
+    for (int n : notes[p]) EXPECT_TRUE(n == 67 || n == 62 || n == 55) << n;
+    fills += !notes[p].empty();
   }
   EXPECT_GE(fills, 3);
   TomNotes(without, &tom);

@@ -8,6 +8,11 @@
 namespace {
 
 constexpr double kGhost = 0.68;
+// The verse's echo and pad stay further back than the rest of it.
+constexpr double kVersePad = 0.75, kVerseEcho = 0.8;
+// The chorus's kick and snare stay as loud as the intro's, and its bass
+// grows less than the rest: they would add more peak than loudness.
+constexpr double kChorusDrums = 0.82, kChorusBass = 0.9;
 
 bool IsRhythmPart(Role role) { return role == Role::Bass || role == Role::Arp || role == Role::Drums; }
 
@@ -17,6 +22,15 @@ int SectionBar(const PatternPlan& plan, int bar) { return plan.part * kBarsPerPa
 int SectionBars(const PatternPlan& plan) { return static_cast<int>(plan.section->chords.size()); }
 
 }  // namespace
+
+double RoleLevel(SectionKind kind, Role role) {
+  if (kind == SectionKind::Chorus && role == Role::Drums) return kChorusDrums;
+  if (kind == SectionKind::Chorus && role == Role::Bass) return kChorusBass;
+  if (kind != SectionKind::Verse && kind != SectionKind::Outro) return 1.0;
+  if (role == Role::Pad) return kVersePad;
+  if (role == Role::Echo) return kVerseEcho;
+  return 1.0;
+}
 
 bool RolePlays(const SongText& song, const PatternPlan& plan, Role role, int bar) {
   switch (plan.section->kind) {
@@ -47,11 +61,11 @@ bool RolePlays(const SongText& song, const PatternPlan& plan, Role role, int bar
 
 double SectionLevel(SectionKind kind) {
   switch (kind) {
-    case SectionKind::Intro: return 0.80;
-    case SectionKind::Verse: return 0.75;
-    case SectionKind::Chorus: return 1.00;
-    case SectionKind::Break: return 0.90;
-    case SectionKind::Outro: return 0.75;
+    case SectionKind::Intro: return 0.85;
+    case SectionKind::Verse: return 0.85;
+    case SectionKind::Chorus: return 1.15;
+    case SectionKind::Break: return 0.95;
+    case SectionKind::Outro: return 0.85;
   }
   return 1.0;
 }
@@ -91,8 +105,10 @@ void ArrangePattern(const SongText& song, const PatternPlan& plan, const std::ve
         const size_t index = static_cast<size_t>(cell.instrument - 1);
         volume = cell.instrument > 0 && index < instruments.size() ? instruments[index].volume : 64;
       }
-      double gain = level;
-      if (IsRhythmPart(role)) gain *= Accent(row % rowsPerBar, rowsPerBar, kRowsPerBeat);
+      double gain = level * RoleLevel(plan.section->kind, role);
+      // The roll into a chorus keeps its crescendo.
+      const bool buildUp = plan.intoChorus && bar == kBarsPerPattern - 1 && role != Role::Bass;
+      if (IsRhythmPart(role) && !buildUp) gain *= Accent(row % rowsPerBar, rowsPerBar, kRowsPerBeat);
       if (role == Role::Hats) gain *= HatAccent(row, kRowsPerBeat);
       cell.volume = std::clamp(static_cast<int>(std::lround(volume * gain)), 1, 64);
     }

@@ -244,6 +244,49 @@ std::vector<int16_t> Tom(const Kit& kit) {
   return pcm;
 }
 
+// Crash: bright noise (the step from one value to the next, as much of it
+// as the kit's snare is bright) ring-modulated by a few square partials at
+// clanging ratios, with a soft attack and a long fall. A kit with a longer
+// open hat rings longer; its kick's pitch sets where the partials lie.
+double CrashSeconds(const Kit& kit) { return 0.6 + 0.75e-3 * kit.openHat; }
+
+std::vector<int16_t> Crash(const Kit& kit) {
+  Noise noise;
+  std::vector<int16_t> pcm;
+  const double seconds = CrashSeconds(kit);
+  const int frames = static_cast<int>(kDrumRate * seconds);
+  const double step = 0.55 + 0.45 * kit.snare / 100.0;
+  const double base = 380 + 2.2 * kit.kick;
+  const double ratios[] = {1.0, 1.48, 1.93, 2.61, 3.37};
+  double phases[5] = {};
+  double last = 0;
+  for (int i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kDrumRate;
+    const double n = noise.next();
+    double metal = 0;
+    for (int k = 0; k < 5; ++k) {
+      phases[k] += base * ratios[k] / kDrumRate;
+      metal += phases[k] - std::floor(phases[k]) < 0.5 ? 1 : -1;
+    }
+    const double hiss = n - step * last;
+    last = n;
+    const double swell = 1 - std::exp(-t / 0.004);
+    const double fall = std::exp(-t / (0.33 * seconds));
+    pcm.push_back(Clip8(70 * swell * fall * (0.7 * hiss + 0.06 * metal * n + 0.05 * metal)));
+  }
+  return pcm;
+}
+
+// Two drums struck together, mixed at the level of the louder.
+std::vector<int16_t> Together(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+  std::vector<int16_t> pcm(std::max(a.size(), b.size()));
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    const int x = (i < a.size() ? a[i] : 0) * 3 / 4 + (i < b.size() ? b[i] : 0) * 3 / 4;
+    pcm[i] = static_cast<int16_t>(std::clamp(x, -127, 127));
+  }
+  return pcm;
+}
+
 }  // namespace
 
 std::vector<EnvelopePoint> ShapePoints(Shape shape, int* sustain) {
@@ -307,31 +350,30 @@ ChipInstrument MakeTone(const std::string& name, const Sound& sound, int pan) {
   return in;
 }
 
+namespace {
+
+constexpr const char* kDrumNames[] = {"kick", "snare", "closed hat", "open hat", "tom", "crash", "kick and crash"};
+
+std::vector<int16_t> DrumSample(Drum drum, const Kit& kit) {
+  switch (drum) {
+    case Drum::Kick: return Kick(kit);
+    case Drum::Snare: return Snare(kit);
+    case Drum::ClosedHat: return Hat(kit.hat / 1000.0, kit.hat * 0.24e-3);
+    case Drum::OpenHat: return Hat(kit.openHat / 1000.0, kit.openHat * 0.32e-3);
+    case Drum::Tom: return Tom(kit);
+    case Drum::Crash: return Crash(kit);
+    case Drum::KickCrash: return Together(Kick(kit), Crash(kit));
+  }
+  return {};
+}
+
+}  // namespace
+
 ChipInstrument MakeDrum(Drum drum, const Kit& kit, int pan) {
   ChipInstrument in;
   in.octave = 1;  // made at kDrumRate, played at middle C
   in.pan = pan;
-  switch (drum) {
-    case Drum::Kick:
-      in.name = "kick";
-      in.pcm = Kick(kit);
-      break;
-    case Drum::Snare:
-      in.name = "snare";
-      in.pcm = Snare(kit);
-      break;
-    case Drum::ClosedHat:
-      in.name = "closed hat";
-      in.pcm = Hat(kit.hat / 1000.0, kit.hat * 0.24e-3);
-      break;
-    case Drum::OpenHat:
-      in.name = "open hat";
-      in.pcm = Hat(kit.openHat / 1000.0, kit.openHat * 0.32e-3);
-      break;
-    case Drum::Tom:
-      in.name = "tom";
-      in.pcm = Tom(kit);
-      break;
-  }
+  in.name = kDrumNames[static_cast<int>(drum)];
+  in.pcm = DrumSample(drum, kit);
   return in;
 }

@@ -28,10 +28,13 @@ constexpr int kDrumRate = 16726;      // drum samples are made for this rate at 
 // which grows over that many ticks.
 ChipInstrument MakeTone(const std::string& name, const Sound& sound, int pan);
 
-enum class Drum { Kick, Snare, ClosedHat, OpenHat, Tom };
+enum class Drum { Kick, Snare, ClosedHat, OpenHat, Tom, Crash, KickCrash };
 // A drum of the kit (every setting settled). The tom is made at the kit's
 // tom pitch for middle C and is played at other notes for higher and lower
-// toms.
+// toms. The crash is a long bright wash of noise and clanging partials that
+// differs with the kit (its length follows the open hat's, its colour the
+// snare's, its partials the kick's pitch); the kick-and-crash is the two
+// struck together, for a kit whose one channel plays the kick as well.
 ChipInstrument MakeDrum(Drum drum, const Kit& kit, int pan);
 
 // The points of an envelope shape and the point held while the key is down

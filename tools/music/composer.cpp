@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <tuple>
 
 #include "tools/music/arrangement.h"
 #include "tools/music/chip_sounds.h"
@@ -26,6 +28,7 @@ constexpr int kRolePan[kRoleCount] = {
     176,  // hats
 };
 constexpr int kSnarePan = 144;  // the snare beside the kick
+constexpr int kCrashPan = 96;   // the crash across from the hats
 
 int AddInstrument(Score* score, ChipInstrument in) {
   score->instruments.push_back(std::move(in));
@@ -58,6 +61,11 @@ void MakeInstruments(const SongText& t, Score* score, Band* band) {
   const int hatPan = kRolePan[static_cast<int>(HasRole(t, Role::Hats) ? Role::Hats : Role::Drums)];
   band->instrument[kClosedHat] = AddInstrument(score, MakeDrum(Drum::ClosedHat, t.kit, hatPan));
   band->instrument[kOpenHat] = AddInstrument(score, MakeDrum(Drum::OpenHat, t.kit, hatPan));
+  if (HasRole(t, Role::Hats))
+    band->instrument[kCrash] = AddInstrument(score, MakeDrum(Drum::Crash, t.kit, kCrashPan));
+  else if (HasRole(t, Role::Drums))
+    band->instrument[kCrash] =
+        AddInstrument(score, MakeDrum(Drum::KickCrash, t.kit, kRolePan[static_cast<int>(Role::Drums)]));
 }
 
 // A pattern as the parts write it, with the arrangement laid over it.
@@ -80,7 +88,7 @@ void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart,
   Section turn = last;
   turn.kind = restart == SectionKind::Intro || restart == SectionKind::Outro ? SectionKind::Verse : restart;
   const int parts = static_cast<int>(last.chords.size()) / kBarsPerPattern;
-  const PatternPlan plan{&turn, parts - 1, true, false};
+  const PatternPlan plan{&turn, parts - 1, true, false, 1};
   const int ending = score.orders.back();
   if (std::count(score.orders.begin(), score.orders.end(), ending) == 1) {
     score.patterns[ending] = ArrangedPattern(t, band, plan, score);
@@ -118,43 +126,54 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error, bool 
   for (int hat : {kClosedHat, kOpenHat})
     score.instruments[band.instrument[hat] - 1].pan = kRolePan[static_cast<int>(Role::Hats)];
 
+  for (const Section& s : t.sections)
+    if (std::count(t.play.begin(), t.play.end(), static_cast<int>(&s - t.sections.data())) == 0)
+      return Fail(t, s.line, std::string("section ") + SectionName(s.kind) + " is never played", error);
   // Every section that is played gets its patterns; a verse or chorus played
   // more than once gets a varied set for each time round, up to three, which
-  // then take turns after the first.
+  // then take turns after the first. A section's last pattern before a
+  // chorus builds up to it, and the last chorus gets patterns of its own with
+  // a countermelody. A pattern is made when it is first played and then
+  // repeated.
   constexpr int kRounds = 3;
-  std::vector<std::vector<std::vector<int>>> sets(t.sections.size());
-  for (size_t si = 0; si < t.sections.size(); ++si) {
-    const Section& s = t.sections[si];
-    const long plays = std::count(t.play.begin(), t.play.end(), static_cast<int>(si));
-    if (plays == 0)
-      return Fail(t, s.line, std::string("section ") + SectionName(s.kind) + " is never played", error);
-    const bool varied = s.kind == SectionKind::Verse || s.kind == SectionKind::Chorus;
-    const int parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
-    sets[si].resize(varied ? std::min<long>(plays, kRounds) : 1);
-    for (int round = 0; round < static_cast<int>(sets[si].size()); ++round) {
-      for (int part = 0; part < parts; ++part) {
-        PatternPlan plan{&s, part, round > 0, part == parts - 1, round};
-        score.patterns.push_back(ArrangedPattern(t, band, plan, score));
-        sets[si][round].push_back(static_cast<int>(score.patterns.size()) - 1);
-        char name[32];
-        std::snprintf(name, sizeof name, "%s %d%c", SectionName(s.kind), part + 1, 'a' + round);
-        out->patternNames.push_back(name);
-        std::vector<int> roots;
-        for (int bar = 0; bar < kBarsPerPattern; ++bar)
-          roots.push_back(s.chords[part * kBarsPerPattern + bar].root);
-        out->patternRoots.push_back(roots);
-      }
-    }
-  }
+  std::map<std::tuple<int, int, int, bool, bool>, int> made;
+  auto pattern = [&](int si, const PatternPlan& plan) {
+    const auto key = std::make_tuple(si, plan.part, plan.round, plan.intoChorus, plan.finalChorus);
+    if (made.count(key)) return made[key];
+    score.patterns.push_back(ArrangedPattern(t, band, plan, score));
+    char name[32];
+    std::snprintf(name, sizeof name, "%s %d%c", SectionName(plan.section->kind), plan.part + 1, 'a' + plan.round);
+    out->patternNames.push_back(name);
+    std::vector<int> roots;
+    for (int bar = 0; bar < kBarsPerPattern; ++bar)
+      roots.push_back(plan.section->chords[plan.part * kBarsPerPattern + bar].root);
+    out->patternRoots.push_back(roots);
+    return made[key] = static_cast<int>(score.patterns.size()) - 1;
+  };
+  size_t lastChorus = t.play.size();
+  for (size_t i = 0; i < t.play.size(); ++i)
+    if (t.sections[t.play[i]].kind == SectionKind::Chorus) lastChorus = i;
   // The song loops to what follows its intro.
   const size_t restart = t.play.size() > 1 && t.sections[t.play[0]].kind == SectionKind::Intro ? 1 : 0;
   std::vector<int> playedSoFar(t.sections.size(), 0);
   for (size_t i = 0; i < t.play.size(); ++i) {
     const int si = t.play[i];
-    const int played = playedSoFar[si]++, rounds = static_cast<int>(sets[si].size());
+    const Section& s = t.sections[si];
+    const long plays = std::count(t.play.begin(), t.play.end(), si);
+    const bool varied = s.kind == SectionKind::Verse || s.kind == SectionKind::Chorus;
+    const int rounds = varied ? static_cast<int>(std::min<long>(plays, kRounds)) : 1;
+    const int played = playedSoFar[si]++;
     const int round = played < rounds ? played : rounds == 1 ? 0 : 1 + (played - 1) % (rounds - 1);
+    const bool into = i + 1 < t.play.size() && t.sections[t.play[i + 1]].kind == SectionKind::Chorus;
     if (i == restart) score.restart = static_cast<int>(score.orders.size());
-    for (int p : sets[si][round]) score.orders.push_back(p);
+    const int parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
+    for (int part = 0; part < parts; ++part) {
+      PatternPlan plan{&s, part, round > 0, part == parts - 1};
+      plan.round = round;
+      plan.intoChorus = into && plan.lastPart;
+      plan.finalChorus = i == lastChorus;
+      score.orders.push_back(pattern(si, plan));
+    }
   }
   EndWithTurnaround(t, band, t.sections[t.play[restart]].kind, out);
 

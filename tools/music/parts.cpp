@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/music/counterline.h"
 #include "tools/music/melody.h"
 #include "tools/music/music_theory.h"
 #include "tools/music/pattern_context.h"
@@ -13,11 +14,14 @@ namespace {
 // Note volumes, 0..64: the drums punchy but short, the chords under the lead.
 constexpr int kBassVolume = 46, kBassAccent = 50;
 constexpr int kArpVolume = 24, kArpQuiet = 18;
-constexpr int kPadVolume = 24;
+constexpr int kPadVolume = 24, kHighPadVolume = 20;
 constexpr int kDropVolume = 16;
-constexpr int kKickVolume = 60, kSnareVolume = 44, kSoftSnare = 26;
+constexpr int kKickVolume = 56, kSnareVolume = 44, kSoftSnare = 26;
 constexpr int kHatVolume = 18, kHatAccent = 24, kOpenHatVolume = 22;
-constexpr int kTomVolume = 40;
+constexpr int kChorusHatLift = 4;  // the chorus's hats ring out a little more
+constexpr int kCrashVolume = 26;
+constexpr int kCounterVolume = 22;
+constexpr int kCounterLow = 50, kCounterHigh = 69;  // under the lead, which centres on 67
 constexpr int kTomNotes[] = {67, 62, 55};  // high, middle and low tom: the kit's tom is made for 60
 constexpr int kFadePerBar = 12;  // percent the outro's last pattern loses each bar
 
@@ -49,7 +53,9 @@ void WriteBass(Context& c, int ch) {
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
     const Chord& chord = c.ChordAt(bar);
     const bool calm = c.Kind() == SectionKind::Intro || c.Kind() == SectionKind::Break || c.Closing(bar);
-    const std::string rhythm = calm ? (c.t.meter == 3 ? "R12" : "R8 F8") : table[style % table.size()];
+    // The fourth bar of the phrase turns to another of the groove's rhythms.
+    const int turn = bar == kBarsPerPattern - 1 ? 1 : 0;
+    const std::string rhythm = calm ? (c.t.meter == 3 ? "R12" : "R8 F8") : table[(style + turn) % table.size()];
     const int root = kBassLow + Wrap(chord.root - kBassLow);
     const int next = kBassLow + Wrap(c.ChordAt(bar + 1).root - kBassLow);
     int approach = root + chord.fifth;
@@ -79,17 +85,42 @@ void WriteBass(Context& c, int ch) {
       }
       row += length;
     }
+    // Now and then the next chord's root comes an eighth early.
+    const bool anticipate = !calm && next != root && bar < kBarsPerPattern - 1 && c.rng.chance(30);
+    if (anticipate) {
+      ScoreCell& cell = c.p.at(bar * c.rowsPerBar + c.rowsPerBar - 2, ch);
+      cell = ScoreCell();
+      cell.note = next;
+      cell.instrument = c.band.instrument[static_cast<int>(Role::Bass)];
+      cell.volume = kBassAccent;
+    }
   }
 }
 
+// The verse strikes the arpeggio half as often as the groove's beat, the
+// chorus (an octave higher) twice as often, but never faster than eighths. Before a chorus the last bar climbs the chord's tones.
 void WriteArpeggio(Context& c, int ch) {
   int step = kRowsPerBeat;
   if (c.t.meter == 4 && c.t.groove == Groove::Drive) step = 2;
   if (c.t.meter == 4 && c.t.groove == Groove::Halftime) step = 8;
+  if (c.Kind() == SectionKind::Verse || c.Kind() == SectionKind::Outro) step *= 2;
+  if (c.Kind() == SectionKind::Chorus && step > 2) step /= 2;
   const bool quiet = c.Kind() == SectionKind::Intro || c.Kind() == SectionKind::Break;
+  const int lift = c.Kind() == SectionKind::Chorus ? 12 : 0;
+  const int instrument = c.band.instrument[static_cast<int>(Role::Arp)];
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
     const Chord& chord = c.ChordAt(bar);
-    const int pitch = kArpLow + Wrap(chord.root - kArpLow);
+    const int pitch = kArpLow + Wrap(chord.root - kArpLow) + lift;
+    if (c.plan.intoChorus && bar == kBarsPerPattern - 1) {
+      const int tones[] = {0, chord.third, chord.fifth};
+      for (int r = 0, k = 0; r < c.rowsPerBar; r += 2, ++k) {
+        ScoreCell& cell = c.p.at(bar * c.rowsPerBar + r, ch);
+        cell.note = pitch + tones[k % 3] + 12 * (k / 3);
+        cell.instrument = instrument;
+        cell.volume = kArpQuiet + (kArpVolume + 8 - kArpQuiet) * r / c.rowsPerBar;
+      }
+      continue;
+    }
     const uint8_t param =
         static_cast<uint8_t>(chord.third << 4 | (chord.seventh ? chord.seventh : chord.fifth));
     for (int r = 0; r < c.rowsPerBar; ++r) {
@@ -98,24 +129,26 @@ void WriteArpeggio(Context& c, int ch) {
       cell.param = param;
       if (r % step == 0 && (r == 0 || !c.Closing(bar))) {
         cell.note = pitch;
-        cell.instrument = c.band.instrument[static_cast<int>(Role::Arp)];
+        cell.instrument = instrument;
         cell.volume = quiet ? kArpQuiet : kArpVolume;
       }
     }
   }
 }
 
-// One long chord tone a bar, each near the one before.
+// One long chord tone a bar, each near the one before; the chorus lifts it
+// an octave, over the lead.
 void WritePad(Context& c, int ch) {
   const Chord& first = c.ChordAt(0);
-  int previous = NearestWithClass(Wrap(first.root + first.third), kPadCentre);
+  const int lift = c.Kind() == SectionKind::Chorus ? 12 : 0;
+  int previous = NearestWithClass(Wrap(first.root + first.third), kPadCentre + lift);
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const std::vector<int> tones = PitchesIn(ChordClasses(c.ChordAt(bar)), kPadLow, kPadHigh);
+    const std::vector<int> tones = PitchesIn(ChordClasses(c.ChordAt(bar)), kPadLow + lift, kPadHigh + lift);
     previous = NearestOf(tones, previous);
     ScoreCell& cell = c.p.at(bar * c.rowsPerBar, ch);
     cell.note = previous;
     cell.instrument = c.band.instrument[static_cast<int>(Role::Pad)];
-    cell.volume = kPadVolume;
+    cell.volume = lift ? kHighPadVolume : kPadVolume;
   }
 }
 
@@ -141,19 +174,74 @@ void Hit(Context& c, int ch, int row, int slot, int volume, int note = 60) {
   cell.volume = volume;
 }
 
-// The beat before the next section: a snare roll that grows, or, with a kit
-// that has toms, a snare and then the toms from high to low.
-void WriteFill(Context& c, int ch, int row) {
-  if (!c.band.instrument[kTom]) {
-    for (int r = 0; r < kRowsPerBeat; ++r) Hit(c, ch, row + r, kSnare, 26 + 6 * r);
-    return;
+// The fills that end a phrase, chosen by the pattern's seed: a short one (the
+// last beat) at the end of four bars, a longer one (the last two beats, on
+// the toms where the kit has them, else on the snare tuned down like toms) at
+// the end of eight bars or of the section. Each hit: row from the fill's
+// start (a beat is four rows), the drum (a tom index 0..2 high to low, or -1
+// the snare, -2 the kick) and volume.
+struct FillHit {
+  int row, drum, volume;
+};
+constexpr int kFillSnare = -1, kFillKick = -2;
+const std::vector<std::vector<FillHit>> kShortFills = {
+    {{0, kFillSnare, 30}, {2, kFillSnare, 38}},
+    {{1, kFillSnare, 26}, {2, kFillSnare, 34}, {3, kFillSnare, 42}},
+    {{0, kFillKick, 56}, {2, kFillSnare, 36}, {3, kFillSnare, 44}},
+    {{0, kFillSnare, 34}, {2, 0, 38}, {3, 1, 42}},
+};
+const std::vector<std::vector<FillHit>> kLongFills = {
+    {{0, kFillSnare, 30}, {2, kFillSnare, 34}, {4, kFillSnare, 38}, {5, 0, 40}, {6, 1, 42}, {7, 2, 44}},
+    {{0, kFillKick, 56}, {2, 0, 38}, {3, 0, 38}, {4, 1, 40}, {5, 1, 40}, {6, 2, 44}, {7, 2, 46}},
+    {{0, kFillSnare, 28}, {1, kFillSnare, 30}, {2, kFillSnare, 34}, {4, 0, 40}, {6, 1, 42}, {7, 2, 46}},
+    {{0, 0, 38}, {2, 1, 40}, {3, kFillSnare, 36}, {4, 2, 44}, {6, kFillSnare, 40}, {7, kFillSnare, 46}},
+};
+
+void StrikeFill(Context& c, int ch, int row, const std::vector<FillHit>& fill) {
+  for (const FillHit& h : fill) {
+    if (h.drum == kFillKick) {
+      Hit(c, ch, row + h.row, kKick, h.volume);
+    } else if (h.drum == kFillSnare) {
+      Hit(c, ch, row + h.row, kSnare, h.volume);
+    } else if (c.band.instrument[kTom]) {
+      Hit(c, ch, row + h.row, kTom, h.volume, kTomNotes[h.drum]);
+    } else {
+      Hit(c, ch, row + h.row, kSnare, h.volume - 4, 60 - 3 * h.drum);
+    }
   }
-  Hit(c, ch, row, kSnare, kSnareVolume);
-  for (int r = 1; r < kRowsPerBeat; ++r) Hit(c, ch, row + r, kTom, kTomVolume + 2 * r, kTomNotes[r - 1]);
+}
+
+// The rows a phrase-ending fill takes at the end of the pattern's last bar:
+// none where the pattern ends no phrase that leads on.
+int FillRows(const Context& c) {
+  if (c.Kind() == SectionKind::Outro && c.plan.lastPart) return 0;
+  if (c.Kind() == SectionKind::Break) return c.plan.lastPart ? 2 * kRowsPerBeat : 0;
+  if (c.Kind() == SectionKind::Intro && !c.plan.lastPart) return 0;
+  return c.plan.lastPart || c.plan.part % 2 == 1 ? 2 * kRowsPerBeat : kRowsPerBeat;
+}
+
+// The last bar before a chorus: a snare roll that grows from eighths to
+// sixteenths, from soft to full.
+void WriteBuildUp(Context& c, int ch, int at) {
+  const int rows = c.rowsPerBar;
+  for (int r = 0; r < rows; ++r) {
+    const bool sixteenths = r >= rows / 2;
+    if (!sixteenths && r % 2) continue;
+    Hit(c, ch, at + r, kSnare, 20 + 30 * r / (rows - 1));
+  }
+  Hit(c, ch, at, kKick, kKickVolume);
+}
+
+// The crash on a section's downbeat: on its own over the kick where the hats
+// have a channel, struck with the kick where one channel plays the kit.
+bool CrashStarts(const Context& c) {
+  return c.band.instrument[kCrash] && c.plan.part == 0 && c.Kind() != SectionKind::Break &&
+         c.Kind() != SectionKind::Intro;
 }
 
 void WriteDrums(Context& c, int ch, bool withHats) {
   const int bars = c.rowsPerBar;
+  const bool chorus = c.Kind() == SectionKind::Chorus;
   std::vector<int> kicks, snares;
   if (c.t.meter == 3) {
     kicks = {0};
@@ -169,57 +257,117 @@ void WriteDrums(Context& c, int ch, bool withHats) {
     snares = {4, 12};
   }
   if (c.band.extraKick && c.t.meter == 4) kicks.push_back(c.t.groove == Groove::Halftime ? 14 : 10);
-  if (c.Kind() == SectionKind::Chorus) kicks.push_back(bars - 2);
-  const bool fill = c.plan.lastPart && (c.Kind() == SectionKind::Intro || c.Kind() == SectionKind::Chorus ||
-                                        (c.Kind() == SectionKind::Verse && c.plan.variant));
+  if (chorus) kicks.push_back(bars - 2);
+  const int fillRows = std::min(FillRows(c), bars);
+  const int lift = chorus ? kChorusHatLift : 0;
+  // Neighbouring phrase ends of a section never share a fill.
+  const size_t pick = c.band.seed % 4 + 3 * static_cast<size_t>(c.Kind()) + static_cast<size_t>(c.plan.part) +
+                      (c.plan.variant ? 2 : 0);
+  const std::vector<FillHit>& fill =
+      fillRows > kRowsPerBeat ? kLongFills[pick % kLongFills.size()] : kShortFills[pick % kShortFills.size()];
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
     const int at = bar * bars;
+    const bool lastBar = bar == kBarsPerPattern - 1;
     if (c.Closing(bar)) {
       Hit(c, ch, at, kKick, kKickVolume);
       if (withHats) Hit(c, ch, at + 2, kOpenHat, kOpenHatVolume);  // the kick holds the first row
       continue;
     }
+    if (lastBar && c.plan.intoChorus) {
+      WriteBuildUp(c, ch, at);
+      continue;
+    }
     if (c.Kind() == SectionKind::Break) {
       if (bar % 2 == 0) Hit(c, ch, at, kKick, kKickVolume - 12);
+      if (lastBar && fillRows) StrikeFill(c, ch, at + bars - fillRows, fill);
       continue;
     }
     if (c.Kind() == SectionKind::Intro && c.plan.part == 0 && bar < 2) continue;
-    const bool lastBeatFill = fill && bar == kBarsPerPattern - 1;
+    const int fillFrom = lastBar ? bars - fillRows : bars;
+    // The bar after the crash lets it ring a beat before the hats come in.
+    const int ring = withHats && bar == 0 && CrashStarts(c) ? 2 * kRowsPerBeat : 0;
     for (int k : kicks)
-      if (!lastBeatFill || k < bars - kRowsPerBeat) Hit(c, ch, at + k, kKick, kKickVolume);
+      if (k < fillFrom) Hit(c, ch, at + k, kKick, kKickVolume);
     for (int s : snares)
-      if (!lastBeatFill || s < bars - kRowsPerBeat)
-        Hit(c, ch, at + s, kSnare, c.t.meter == 3 ? kSoftSnare : kSnareVolume);
-    if (lastBeatFill) WriteFill(c, ch, at + bars - kRowsPerBeat);
+      if (s < fillFrom) Hit(c, ch, at + s, kSnare, c.t.meter == 3 ? kSoftSnare : kSnareVolume);
+    if (fillFrom < bars) StrikeFill(c, ch, at + fillFrom, fill);
+    if (ring) Hit(c, ch, at, kCrash, kKickVolume);
+    // The verse's hats on the off-beats; the chorus's on every free
+    // sixteenth, the ones between the eighths ghosted and cut short.
     if (withHats)
-      for (int r = 2; r < bars; r += kRowsPerBeat)
-        if (c.p.at(at + r, ch).note == kNoNote) Hit(c, ch, at + r, kClosedHat, kHatVolume);
+      for (int r = 2; r < fillFrom; r += chorus ? 1 : kRowsPerBeat) {
+        if (r < ring || c.p.at(at + r, ch).note != kNoNote) continue;
+        Hit(c, ch, at + r, kClosedHat, (r % kRowsPerBeat == 2 ? kHatVolume : kHatVolume - 6) + lift);
+        if (r % 2) {
+          ScoreCell& cell = c.p.at(at + r, ch);
+          cell.volume = kHatVolume - 8 + lift;
+          cell.fx = Fx::NoteCut;
+          cell.param = static_cast<uint8_t>(std::min(2, c.t.speed - 1));
+        }
+      }
   }
 }
 
+// The verse keeps the off-beat eighths; the chorus (and the drive's verse)
+// play every sixteenth, those between the eighths ghosted and cut short, and
+// the chorus rings out louder with an open hat at the end of each bar. The crash takes the hats' channel on a section's first
+// downbeat, and the hats wait two beats while it rings.
 void WriteHats(Context& c, int ch) {
   const int bars = c.rowsPerBar;
   const bool sparse = c.Kind() == SectionKind::Break || (c.Kind() == SectionKind::Intro && c.plan.part == 0);
+  const bool chorus = c.Kind() == SectionKind::Chorus;
   const bool drive = c.t.groove == Groove::Drive && c.t.meter == 4;
+  const int every = sparse ? kRowsPerBeat : chorus || drive ? 1 : kRowsPerBeat;
+  const int from = sparse || chorus || drive ? 0 : 2;
+  const int lift = chorus ? kChorusHatLift : 0;
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
     const int at = bar * bars;
     if (c.Closing(bar)) {
       Hit(c, ch, at, kOpenHat, kOpenHatVolume);
       continue;
     }
-    for (int r = 0; r < bars; ++r) {
+    int ring = 0;
+    if (bar == 0 && CrashStarts(c)) {
+      Hit(c, ch, at, kCrash, kCrashVolume);
+      ring = 2 * kRowsPerBeat;
+    }
+    for (int r = std::max(from, ring); r < bars; r += every) {
+      if (r < ring) continue;
       const bool offBeat = r % kRowsPerBeat == 2;
-      if (sparse ? r % kRowsPerBeat != 0 : !drive && r % 2 != 0) continue;
-      Hit(c, ch, at + r, kClosedHat, sparse ? kHatVolume - 4 : offBeat ? kHatAccent : kHatVolume);
-      if (drive && r % 2 == 1) {
+      Hit(c, ch, at + r, kClosedHat, (sparse ? kHatVolume - 4 : offBeat ? kHatAccent : kHatVolume) + lift);
+      if (r % 2 == 1) {
         ScoreCell& cell = c.p.at(at + r, ch);
-        cell.volume = kHatVolume - 6;
+        cell.volume = kHatVolume - 6 + lift;
         cell.fx = Fx::NoteCut;
         cell.param = static_cast<uint8_t>(std::min(2, c.t.speed - 1));
       }
     }
-    if (c.Kind() == SectionKind::Chorus) Hit(c, ch, at + bars - 2, kOpenHat, kOpenHatVolume);
+    if (chorus) Hit(c, ch, at + bars - 2, kOpenHat, kOpenHatVolume);
   }
+}
+
+// The last chorus's countermelody, on the harmony's channel or the pad's or
+// the echo's, with that channel's own sound.
+void WriteCounterLine(Context& c, int ch, const std::vector<Note>& lead) {
+  const Role role = c.t.channels[static_cast<size_t>(ch)];
+  const int slot = role == Role::Echo ? kEchoSound : static_cast<int>(role);
+  std::vector<Chord> chords;
+  for (int bar = 0; bar < kBarsPerPattern; ++bar) chords.push_back(c.ChordAt(bar));
+  for (int row = 0; row < c.p.rows; ++row) c.p.at(row, ch) = ScoreCell();
+  for (const Note& n : CounterLine(lead, chords, c.rowsPerBar, kCounterLow, kCounterHigh)) {
+    ScoreCell& cell = c.p.at(n.row, ch);
+    cell.note = n.pitch;
+    cell.instrument = c.band.instrument[slot];
+    cell.volume = kCounterVolume;
+  }
+}
+
+// Where the last chorus's countermelody goes: the harmony's channel, else
+// the pad's, else the echo's; -1 where the song has none of them.
+int CounterChannel(const Context& c) {
+  for (Role r : {Role::Harmony, Role::Pad, Role::Echo})
+    if (c.Channel(r) >= 0) return c.Channel(r);
+  return -1;
 }
 
 // The outro's last pattern fades bar by bar.
@@ -288,6 +436,8 @@ ScorePattern ComposePattern(const SongText& t, const Band& band, const PatternPl
       case Role::Hats: WriteHats(c, i); break;
     }
   }
+  if (plan.finalChorus && kind == SectionKind::Chorus && CounterChannel(c) >= 0)
+    WriteCounterLine(c, CounterChannel(c), lead);
   if (kind == SectionKind::Outro && plan.lastPart) FadeOut(c);
   return p;
 }

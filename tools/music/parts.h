@@ -12,11 +12,12 @@
 
 // Instruments by role for the pitched roles (the echo has the lead's sound
 // on an instrument of its own), then the drum kit; a kit without toms
-// leaves kTom at 0.
+// leaves kTom at 0. The crash is struck with the kick where one channel
+// plays the whole kit, alone where the hats have a channel of their own.
 constexpr int kEchoSound = static_cast<int>(Role::Echo);
 constexpr int kKick = kRoleCount, kSnare = kRoleCount + 1, kClosedHat = kRoleCount + 2,
-              kOpenHat = kRoleCount + 3, kTom = kRoleCount + 4;
-constexpr int kInstrumentSlots = kRoleCount + 5;
+              kOpenHat = kRoleCount + 3, kTom = kRoleCount + 4, kCrash = kRoleCount + 5;
+constexpr int kInstrumentSlots = kRoleCount + 6;
 
 // A melodic cell of one or two bars: a rhythm in rows (a negative length
 // rests) and, for each note, how many scale steps it lies above the first.
@@ -50,6 +51,8 @@ struct PatternPlan {
   bool variant;   // the second time round
   bool lastPart;  // the section ends with this pattern
   int round = 0;  // which time round: 0, 1 (variant) or 2
+  bool intoChorus = false;   // a chorus follows: the pattern's last bar builds up to it
+  bool finalChorus = false;  // the song's last chorus: a countermelody joins the lead
 };
 
 ScorePattern ComposePattern(const SongText& song, const Band& band, const PatternPlan& plan);
