@@ -120,7 +120,7 @@ void PlaceMotif(const Motif& m, const std::vector<BarScale>& bars, int rowsPerBa
 // fifth or seventh degree where the chord has one; under `below` when it can
 // be, so that the phrase falls to it.
 int CadenceTone(const Context& c, const BarScale& bs, bool full, int near, int below) {
-  const Chord& chord = c.ChordAt(kBarsPerPattern - 1);
+  const Chord& chord = c.ChordAtRow((kBarsPerPattern - 1) * c.rowsPerBar + c.rowsPerBar / 2);  // where it lands
   // A little under the range too, for a phrase up high that ends on a chord
   // with only one of the tones it wants.
   const std::vector<int> chordTones =
@@ -213,7 +213,7 @@ std::vector<Note*> Pitched(std::vector<Note>* notes) {
 bool SingableAt(const Context& c, const std::vector<Note*>& line, int k) {
   const int n = static_cast<int>(line.size());
   if (k < 0 || k + 1 >= n) return true;
-  return Singable(c.ChordAt(line[k]->row / c.rowsPerBar), line[k]->length, line[k]->pitch, line[k + 1]->pitch,
+  return Singable(c.ChordAtRow(line[k]->row), line[k]->length, line[k]->pitch, line[k + 1]->pitch,
                   k + 2 < n ? line[k + 2]->pitch : kNoNote);
 }
 
@@ -225,11 +225,12 @@ void Smooth(const Context& c, std::vector<Note>* notes) {
   const std::vector<Note*> line = Pitched(notes);
   for (int k = static_cast<int>(line.size()) - 2; k >= 0; --k) {
     Note& n = *line[k];
-    if (SingableAt(c, line, k)) continue;
+    const std::vector<int> scale = MelodyClasses(c.t.key, c.ChordAtRow(n.row));
+    const bool inScale = std::find(scale.begin(), scale.end(), Wrap(n.pitch)) != scale.end();  // after a change
+    if (inScale && SingableAt(c, line, k)) continue;
     const int next = line[k + 1]->pitch, wanted = n.pitch;
     int best = kNoNote;
-    for (int p : PitchesIn(MelodyClasses(c.t.key, c.ChordAt(n.row / c.rowsPerBar)),
-                           std::min(wanted, next) - 7, std::max(wanted, next) + 7)) {
+    for (int p : PitchesIn(scale, std::min(wanted, next) - 7, std::max(wanted, next) + 7)) {
       n.pitch = p;
       if (SingableAt(c, line, k) && (best == kNoNote || std::abs(p - wanted) < std::abs(best - wanted)))
         best = p;
@@ -246,11 +247,11 @@ void Decorate(const Context& c, std::vector<Note>* notes) {
   const std::vector<Note*> line = Pitched(notes);
   const int n = static_cast<int>(line.size());
   int onChord = 0;
-  for (const Note* note : line) onChord += IsChordTone(c.ChordAt(note->row / c.rowsPerBar), note->pitch);
+  for (const Note* note : line) onChord += IsChordTone(c.ChordAtRow(note->row), note->pitch);
   for (int onBeat = 0; onBeat < 2; ++onBeat)
     for (int k = 0; k + 1 < n && onChord * 100 > kChordShare * n; ++k) {
       Note& note = *line[k];
-      const Chord& chord = c.ChordAt(note.row / c.rowsPerBar);
+      const Chord& chord = c.ChordAtRow(note.row);
       if ((note.row % kRowsPerBeat == 0) != (onBeat == 1) || !IsChordTone(chord, note.pitch)) continue;
       const int was = note.pitch, next = line[k + 1]->pitch;
       for (int p : PitchesIn(MelodyClasses(c.t.key, chord), was - 2, was + 2)) {
@@ -357,12 +358,12 @@ std::vector<Note> LongTones(Context& c) {
   std::vector<Note> notes;
   int previous = home;
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const BarScale bs = ScaleFor(c.t.key, c.ChordAt(bar), home - kLeadBelow, home + kLeadAbove);
     for (int k = 0; k < count; ++k) {
+      const int row = bar * c.rowsPerBar + k * length;
+      const BarScale bs = ScaleFor(c.t.key, c.ChordAtRow(row), home - kLeadBelow, home + kLeadAbove);
       std::vector<int> tones = bs.chord;
       if (tones.size() > 1) tones.erase(tones.begin() + NearestIndex(tones, previous));  // keep moving
       const int target = NearestOf(tones, previous + (k ? 2 : 0));
-      const int row = bar * c.rowsPerBar + k * length;
       const int below = bs.pitches[std::max(0, NearestIndex(bs.pitches, target) - 1)];
       Note tone{row, length, target};
       tone.swell = true;
@@ -443,7 +444,7 @@ std::vector<Note> Harmony(Context& c, const std::vector<Note>& lead) {
     Note h{n.row, n.length, n.pitch};
     if (n.pitch != kNoNote) {
       const BarScale bs =
-          ScaleFor(c.t.key, c.ChordAt(n.row / c.rowsPerBar), home - 2 * kLeadBelow, home + 2 * kLeadAbove);
+          ScaleFor(c.t.key, c.ChordAtRow(n.row), home - 2 * kLeadBelow, home + 2 * kLeadAbove);
       if (n.row % kRowsPerBeat == 0) {
         int best = kNoNote;
         for (int p : bs.chord)
