@@ -66,6 +66,7 @@ TEST(MusicTheory, KeysAndChordsReadAsWritten) {
     const Key* key;
     const char* text;
     int root, third, fifth, seventh;
+    int bass = -1;  // after a slash
   } chords[] = {
       {&aMinor, "i", 9, 3, 7, 0},     {&aMinor, "III", 0, 4, 7, 0},     {&aMinor, "V", 4, 4, 7, 0},
       {&aMinor, "v", 4, 3, 7, 0},     {&aMinor, "VII", 7, 4, 7, 0},     {&aMinor, "iio", 11, 3, 6, 0},
@@ -73,6 +74,9 @@ TEST(MusicTheory, KeysAndChordsReadAsWritten) {
       {&cMajor, "#iv", 6, 3, 7, 0},   {&cMajor, "Vsus", 7, 5, 7, 0},    {&cMajor, "III+", 4, 4, 8, 0},
       {&cMajor, "F#m7", 6, 3, 7, 10}, {&cMajor, "Bb", 10, 4, 7, 0},     {&cMajor, "Bdim", 11, 3, 6, 0},
       {&cMajor, "Caug", 0, 4, 8, 0},  {&cMajor, "Dsus", 2, 5, 7, 0},    {&cMajor, "vi7", 9, 3, 7, 10},
+      {&cMajor, "IV/I", 5, 4, 7, 0, 0},     {&cMajor, "V7/I", 7, 4, 7, 10, 0}, {&cMajor, "ii/V", 2, 3, 7, 0, 7},
+      {&cMajor, "I/bVII", 0, 4, 7, 0, 10},  {&aMinor, "iv/i", 2, 3, 7, 0, 9},  {&aMinor, "VII/v", 7, 4, 7, 0, 4},
+      {&cMajor, "F/C", 5, 4, 7, 0, 0},      {&cMajor, "Dm/G", 2, 3, 7, 0, 7},  {&cMajor, "Bb/F#", 10, 4, 7, 0, 6},
   };
   for (const auto& c : chords) {
     Chord chord;
@@ -81,36 +85,12 @@ TEST(MusicTheory, KeysAndChordsReadAsWritten) {
     EXPECT_EQ(chord.third, c.third) << c.text;
     EXPECT_EQ(chord.fifth, c.fifth) << c.text;
     EXPECT_EQ(chord.seventh, c.seventh) << c.text;
-  }
-  Chord chord;
-  for (const char* bad : {"", "VIII", "Vi", "iv9", "H", "Cm9", "b", "#", "x"})
-    EXPECT_FALSE(ParseChord(bad, cMajor, &chord)) << bad;
-}
-
-TEST(MusicTheory, ChordsOverAHeldBassNameIt) {
-  Key aMinor, cMajor;
-  ASSERT_TRUE(ParseKey("a minor", &aMinor));
-  ASSERT_TRUE(ParseKey("c major", &cMajor));
-  const struct {
-    const Key* key;
-    const char* text;
-    int root, third, bass;
-  } chords[] = {
-      {&cMajor, "IV/I", 5, 4, 0},  {&cMajor, "V7/I", 7, 4, 0},   {&cMajor, "ii/V", 2, 3, 7},
-      {&cMajor, "I/bVII", 0, 4, 10}, {&aMinor, "iv/i", 2, 3, 9}, {&aMinor, "VII/v", 7, 4, 4},
-      {&cMajor, "F/C", 5, 4, 0},   {&cMajor, "Dm/G", 2, 3, 7},   {&cMajor, "Bb/F#", 10, 4, 6},
-      {&cMajor, "V", 7, 4, -1},
-  };
-  for (const auto& c : chords) {
-    Chord chord;
-    ASSERT_TRUE(ParseChord(c.text, *c.key, &chord)) << c.text;
-    EXPECT_EQ(chord.root, c.root) << c.text;
-    EXPECT_EQ(chord.third, c.third) << c.text;
     EXPECT_EQ(chord.bass, c.bass) << c.text;
     EXPECT_EQ(chord.text, c.text);
   }
   Chord chord;
-  for (const char* bad : {"IV/", "/I", "IV/I/V", "IV/IV", "IV/H", "IV/Ix", "IV/I7", "F/Cm", "F/f", "IV/iV"})
+  for (const char* bad : {"", "VIII", "Vi", "iv9", "H", "Cm9", "b", "#", "x", "IV/", "/I", "IV/I/V", "IV/IV",
+                          "IV/H", "IV/Ix", "IV/I7", "F/Cm", "F/f", "IV/iV"})
     EXPECT_FALSE(ParseChord(bad, cMajor, &chord)) << bad;
 }
 

@@ -135,15 +135,16 @@ bool ParsePatternName(const std::string& name, SectionKind* kind, int* part) {
 const char* const kDegrees[12] = {"I", "bII", "II", "bIII", "III", "IV", "#IV", "V", "bVI", "VI", "bVII", "VII"};
 
 // Whether the weights hold a whole chord on the root: a third (minor or
-// major) and a fifth (diminished, perfect or augmented) or a seventh, which
-// an arpeggio plays in the fifth's place.
+// major) and a fifth (diminished or perfect) or a seventh, which an
+// arpeggio plays in the fifth's place.
 bool HoldsTriad(const double weights[12], int root) {
   auto has = [&](int interval) { return weights[(root + interval) % 12] > 0; };
-  return weights[root] > 0 && (has(3) || has(4)) && (has(6) || has(7) || has(8) || has(10) || has(11));
+  return weights[root] > 0 && (has(3) || has(4)) && (has(6) || has(7) || has(10) || has(11));
 }
 
 // The chord of a bar that changes at its third beat: the bass strikes a new
-// class there, under a whole triad of its own.
+// class there, under a whole chord of its own on that row (the chord's
+// fifth in the bass, or a passing note after it, never completes one).
 bool ChangesChord(const double late[12], int firstBass, int lateBass) {
   return lateBass >= 0 && lateBass != firstBass && HoldsTriad(late, lateBass);
 }
@@ -156,15 +157,16 @@ std::string SectionProgression::text() const {
   return s;
 }
 
-std::string ChordDegree(const double weights[12], int bass, const Key& key) {
+std::string ChordDegree(const double weights[12], int bass, const Key& key, const double above[12]) {
   int root = bass;
   std::string over;
+  if (!above) above = weights;
   if (root >= 0 && root <= 11 && weights[(root + 3) % 12] == 0 && weights[(root + 4) % 12] == 0) {
     // A bass without its third under another chord's triad is held under it.
     double best = 0;
     for (int r = 0; r < 12; ++r) {
       const double w = weights[r] + std::max(weights[(r + 3) % 12], weights[(r + 4) % 12]) + weights[(r + 7) % 12];
-      if (r != bass && HoldsTriad(weights, r) && w > best) {
+      if (r != bass && HoldsTriad(above, r) && w > best) {
         best = w;
         root = r;
       }
@@ -256,7 +258,9 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
   std::string bar;
   bool barStrikes = false;
   int distinct = 0;
-  double barWeights[12] = {}, lateWeights[12] = {}, lateChordal[12] = {};  // the whole bar, from its third beat
+  // The whole bar, from its third beat, and its third beat's row without the harmony's line.
+  // The bars' and halves' chords above the bass, the harmony's line aside, for a held bass.
+  double barWeights[12] = {}, lateWeights[12] = {}, lateChordal[12] = {}, barAbove[12] = {}, lateAbove[12] = {};
   int barBass = -1, lateBass = -1;
   std::vector<bool> kindDone(kSectionKinds, false);
   const SectionPlay* barSection = nullptr;
@@ -268,17 +272,21 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
     if (barSection && !kindDone[static_cast<int>(barSection->kind)]) {
       if (out->progressions.empty() || out->progressions.back().kind != barSection->kind)
         out->progressions.push_back(SectionProgression{barSection->kind, {}});
-      std::string chord = ChordDegree(barWeights, barBass, labels.key);
+      std::string chord = ChordDegree(barWeights, barBass, labels.key, barAbove);
       if (ChangesChord(lateChordal, barBass, lateBass)) {
-        double early[12];
-        for (int pc = 0; pc < 12; ++pc) early[pc] = barWeights[pc] - lateWeights[pc];
-        chord = ChordDegree(early, barBass, labels.key) + "-" + ChordDegree(lateWeights, lateBass, labels.key);
+        double early[12], earlyAbove[12];
+        for (int pc = 0; pc < 12; ++pc) {
+          early[pc] = barWeights[pc] - lateWeights[pc];
+          earlyAbove[pc] = barAbove[pc] - lateAbove[pc];
+        }
+        chord = ChordDegree(early, barBass, labels.key, earlyAbove) + "-" +
+                ChordDegree(lateWeights, lateBass, labels.key, lateAbove);
       }
       out->progressions.back().chords.push_back(chord.empty() ? "-" : chord);
     }
     bar.clear();
     barStrikes = false;
-    for (double* w : {barWeights, lateWeights, lateChordal}) std::fill(w, w + 12, 0.0);
+    for (double* w : {barWeights, lateWeights, lateChordal, barAbove, lateAbove}) std::fill(w, w + 12, 0.0);
     barBass = lateBass = -1;
   };
   out->progressions.clear();
@@ -299,9 +307,12 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
     band.Step(pass, step, classes, chordal, &bassClass, &bassStruck);
     const bool late = rowInBar >= kChangeRow && rowsPerBar > kChangeRow;
     for (int pc = 0; pc < 12; ++pc) {
+      const double above = chordal[pc] - (pc == bassClass ? 1 : 0);  // the bass sounds one class, once
       barWeights[pc] += classes[pc];
+      barAbove[pc] += above;
+      if (late) lateAbove[pc] += above;
       if (late) lateWeights[pc] += classes[pc];
-      if (late) lateChordal[pc] += chordal[pc];
+      if (rowInBar == kChangeRow) lateChordal[pc] += chordal[pc];
     }
     if (rowInBar == 0) barBass = bassClass;
     if (rowInBar == kChangeRow && bassStruck) lateBass = bassClass;
