@@ -338,6 +338,8 @@ TEST(Analysis, ProgressionsCompareAsDegreesOfTheKey) {
       {{5, 9, 0}, 5, "a minor", "bVI"},    {{2, 5, 9}, -1, "c major", "ii"},
       {{0, 4, 8}, 0, "c major", "I+"},     {{0, 5, 7}, 0, "c major", "Isus"},
       {{0, 4, 11}, 0, "c major", "Imaj7"}, {{}, -1, "c major", ""},
+      {{0, 5, 9}, 0, "c major", "IV/I"},   {{0, 7, 11, 2, 5}, 0, "c major", "V7/I"},
+      {{7, 0, 4}, 7, "c major", "I/V"},    {{9, 0, 4, 7}, 9, "a minor", "i7"},
   };
   for (const Case& c : cases) {
     double weights[12] = {};
@@ -346,6 +348,40 @@ TEST(Analysis, ProgressionsCompareAsDegreesOfTheKey) {
     ParseKey(c.key, &key);
     EXPECT_EQ(ChordDegree(weights, c.bass, key), c.name) << c.key;
   }
+}
+
+// Bars that change chord at the third beat read as two chords; a bass that
+// moves to the chord's fifth there, or holds under the chords, does not.
+TEST(Analysis, ProgressionsReadTwoChordsABarAndHeldBasses) {
+  Fixture f({Role::Bass, Role::Arp, Role::Harmony}, 1, 4 * kBar);
+  f.labels.patternNames = {"verse 1a"};
+  const struct {
+    int bass, lateBass;         // classes struck on the first row and the third beat
+    int arp, param, lateArp, lateParam;
+    int harmony;                // a chord tone the harmony adds, held into the next bar
+    const char* reading;
+  } bars[] = {
+      {2, 7, 2, 0x37, 7, 0x47, 7, "ii-V"},    // D minor, then G major
+      {0, 7, 0, 0x47, 0, 0x47, 0, "I"},        // the bass on the fifth
+      {0, 0, 5, 0x47, 5, 0x47, 9, "IV/I"},     // F major over a held C
+      {5, 7, 5, 0x47, 7, 0x4A, 5, "IV-V7"},    // the arpeggio's seventh in the fifth's place
+  };
+  std::string expected;
+  for (int bar = 0; bar < 4; ++bar) {
+    const auto& b = bars[bar];
+    const int at = bar * kBar;
+    f.note(0, at, 0, 36 + b.bass);
+    f.note(0, at + 8, 0, 36 + b.lateBass);
+    f.note(0, at, 1, 60 + b.arp);
+    f.note(0, at + 8, 1, 60 + b.lateArp);
+    f.note(0, at + 10, 2, 72 + b.harmony);
+    for (int row = 0; row < kBar; ++row) f.at(0, at + row, 1).param = static_cast<uint8_t>(row < 8 ? b.param : b.lateParam);
+    expected += (bar ? " " : "") + std::string(b.reading);
+  }
+  f.song.orders = {0};
+  const SongAnalysis a = f.Read();
+  ASSERT_EQ(a.progressions.size(), 1u);
+  EXPECT_EQ(a.progressions[0].text(), expected);
 }
 
 TEST(Analysis, TheDiskComparisonCountsWhatSongsShare) {

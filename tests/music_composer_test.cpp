@@ -66,6 +66,7 @@ TEST(MusicTheory, KeysAndChordsReadAsWritten) {
     const Key* key;
     const char* text;
     int root, third, fifth, seventh;
+    int bass = -1;  // after a slash
   } chords[] = {
       {&aMinor, "i", 9, 3, 7, 0},     {&aMinor, "III", 0, 4, 7, 0},     {&aMinor, "V", 4, 4, 7, 0},
       {&aMinor, "v", 4, 3, 7, 0},     {&aMinor, "VII", 7, 4, 7, 0},     {&aMinor, "iio", 11, 3, 6, 0},
@@ -73,6 +74,9 @@ TEST(MusicTheory, KeysAndChordsReadAsWritten) {
       {&cMajor, "#iv", 6, 3, 7, 0},   {&cMajor, "Vsus", 7, 5, 7, 0},    {&cMajor, "III+", 4, 4, 8, 0},
       {&cMajor, "F#m7", 6, 3, 7, 10}, {&cMajor, "Bb", 10, 4, 7, 0},     {&cMajor, "Bdim", 11, 3, 6, 0},
       {&cMajor, "Caug", 0, 4, 8, 0},  {&cMajor, "Dsus", 2, 5, 7, 0},    {&cMajor, "vi7", 9, 3, 7, 10},
+      {&cMajor, "IV/I", 5, 4, 7, 0, 0},     {&cMajor, "V7/I", 7, 4, 7, 10, 0}, {&cMajor, "ii/V", 2, 3, 7, 0, 7},
+      {&cMajor, "I/bVII", 0, 4, 7, 0, 10},  {&aMinor, "iv/i", 2, 3, 7, 0, 9},  {&aMinor, "VII/v", 7, 4, 7, 0, 4},
+      {&cMajor, "F/C", 5, 4, 7, 0, 0},      {&cMajor, "Dm/G", 2, 3, 7, 0, 7},  {&cMajor, "Bb/F#", 10, 4, 7, 0, 6},
   };
   for (const auto& c : chords) {
     Chord chord;
@@ -81,9 +85,12 @@ TEST(MusicTheory, KeysAndChordsReadAsWritten) {
     EXPECT_EQ(chord.third, c.third) << c.text;
     EXPECT_EQ(chord.fifth, c.fifth) << c.text;
     EXPECT_EQ(chord.seventh, c.seventh) << c.text;
+    EXPECT_EQ(chord.bass, c.bass) << c.text;
+    EXPECT_EQ(chord.text, c.text);
   }
   Chord chord;
-  for (const char* bad : {"", "VIII", "Vi", "iv9", "H", "Cm9", "b", "#", "x"})
+  for (const char* bad : {"", "VIII", "Vi", "iv9", "H", "Cm9", "b", "#", "x", "IV/", "/I", "IV/I/V", "IV/IV",
+                          "IV/H", "IV/Ix", "IV/I7", "F/Cm", "F/f", "IV/iV"})
     EXPECT_FALSE(ParseChord(bad, cMajor, &chord)) << bad;
 }
 
@@ -192,6 +199,39 @@ std::vector<int> KitValues(const Kit& k) {
 
 // What a description leaves open comes from its seed: the same seed settles
 // it the same way, no two of a run of seeds alike, and nothing stays open.
+// "ii-V" splits a bar at its third beat; the lift moves the final chorus
+// run to a raised copy of the chorus.
+TEST(SongText, ReadsTwoChordBarsAndTheLift) {
+  SongText t;
+  std::string error;
+  ASSERT_TRUE(ParseSongText(Edit(With("section  verse", "section verse i iv-V VI/i VII iv/i VI-VII iio-V V"), "",
+                                 "lift 2"),
+                            "lift.song", &t, &error))
+      << error;
+  const Section& verse = t.sections[1];
+  ASSERT_EQ(verse.chords.size(), 8u);
+  ASSERT_EQ(verse.late.size(), 8u);
+  const char* early[] = {"i", "iv", "VI/i", "VII", "iv/i", "VI", "iio", "V"};
+  const char* late[] = {"i", "V", "VI/i", "VII", "iv/i", "VII", "V", "V"};
+  for (int bar = 0; bar < 8; ++bar) {
+    EXPECT_EQ(verse.chords[bar].text, early[bar]);
+    EXPECT_EQ(verse.late[bar].text, late[bar]);
+  }
+  EXPECT_EQ(verse.chords[2].bass, 9);
+  // play intro verse chorus verse chorus break chorus outro: the last chorus rises.
+  EXPECT_EQ(t.lift, 2);
+  ASSERT_EQ(t.sections.size(), 6u);
+  EXPECT_EQ(t.sections[5].kind, SectionKind::Chorus);
+  EXPECT_EQ(t.sections[5].lift, 2);
+  EXPECT_EQ(t.sections[2].lift, 0);
+  EXPECT_EQ(t.play, (std::vector<int>{0, 1, 2, 1, 2, 3, 5, 4}));
+  ASSERT_TRUE(ParseSongText(Edit(With("play", "play intro chorus verse chorus break chorus chorus outro"), "",
+                                 "lift 1"),
+                            "lift.song", &t, &error))
+      << error;
+  EXPECT_EQ(t.play, (std::vector<int>{0, 2, 1, 2, 3, 5, 5, 4}));
+}
+
 TEST(SongText, SettingsLeftOutComeFromTheSeed) {
   std::set<std::vector<int>> kits, arps;
   for (int seed = 1; seed <= 31; ++seed) {
@@ -278,6 +318,18 @@ TEST(SongText, FaultsAreNamedWithFileAndLine) {
        "bad.song:19: the kick falls: kicklow 150 must be below kick 140"},
       {With("", "kit tin\nkit boom"), "bad.song:20: kit given twice (first on line 19)"},
       {With("title    test song", "title caf\xc3\xa9"), "bad.song:4: only printable ASCII"},
+      {With("section  break", "section break iv iv-iv i i"), "bad.song:16: a bar holds one chord or two different"},
+      {With("section  break", "section break iv iv-i-V i i"), "bad.song:16: cannot read the chord \"iv-i-V\""},
+      {With("section  break", "section break iv iv- i i"), "bad.song:16: cannot read the chord \"iv-\""},
+      {With("section  break", "section break iv -iv i i"), "bad.song:16: cannot read the chord \"-iv\""},
+      {With("section  break", "section break iv IV/IV i i"), "bad.song:16: cannot read the chord \"IV/IV\""},
+      {With("", "lift 0"), "bad.song:19: lift must be 1..5 semitones"},
+      {With("", "lift 6"), "bad.song:19: lift must be 1..5 semitones"},
+      {With("", "lift 2\nlift 3"), "bad.song:20: lift given twice (first on line 19)"},
+      {Edit(With("play", "play intro verse chorus verse chorus break chorus"), "", "lift 2"),
+       "bad.song:19: lift wants a section after the last chorus"},
+      {Edit(With("play", "play intro verse break chorus chorus outro"), "", "lift 2"),
+       "bad.song:19: lift wants the chorus played in the home key"},
   };
   for (const auto& c : cases) {
     SongText t;
@@ -357,11 +409,13 @@ void CheckPatterns(const ComposedSong& song) {
     ASSERT_EQ(p.rows, kBarsPerPattern * s.rowsPerBar) << name;
     const Section* section = nullptr;
     for (const Section& sec : t.sections)
-      if (song.patternNames[pi].rfind(SectionName(sec.kind), 0) == 0) section = &sec;
+      if (!section && song.patternNames[pi].rfind(SectionName(sec.kind), 0) == 0) section = &sec;
     ASSERT_NE(section, nullptr) << name;
     const int part = song.patternNames[pi][std::string(SectionName(section->kind)).size() + 1] - '1';
     for (int bar = 0; bar < kBarsPerPattern; ++bar) {
       const Chord& chord = section->chords[part * kBarsPerPattern + bar];
+      const Chord& late = section->late[part * kBarsPerPattern + bar];
+      const int bassClass = chord.bass >= 0 ? chord.bass : chord.root;
       ASSERT_EQ(song.patternRoots[pi][bar], chord.root) << name;
       const ScoreCell& b = p.at(bar * s.rowsPerBar, bass);
       if (section->kind == SectionKind::Break) {
@@ -369,12 +423,13 @@ void CheckPatterns(const ComposedSong& song) {
         for (int row = bar * s.rowsPerBar; row < (bar + 1) * s.rowsPerBar; ++row)
           EXPECT_LT(p.at(row, bass).note, 0) << name << " row " << row << ": a bass note in the break";
       } else {
-        EXPECT_TRUE(b.note >= 0 && b.note % 12 == chord.root)
+        EXPECT_TRUE(b.note >= 0 && b.note % 12 == bassClass)
             << name << " bar " << bar << ": the bass starts off the root";
       }
-      const std::vector<int> classes = MelodyClasses(t.key, chord);
       for (int row = bar * s.rowsPerBar; row < (bar + 1) * s.rowsPerBar; ++row) {
         const int n = p.at(row, lead).note;
+        const std::vector<int> classes =
+            MelodyClasses(t.key, row - bar * s.rowsPerBar < kChangeRow ? chord : late);
         if (n >= 0) {
           EXPECT_NE(std::find(classes.begin(), classes.end(), n % 12), classes.end())
               << name << " row " << row << ": lead note " << n << " is outside the key and chord";
@@ -413,6 +468,97 @@ TEST(Composer, PatternsFollowTheChordsInEveryGrooveAndMeter) {
     EXPECT_GE(song.seconds, kMinSongSeconds);
     EXPECT_LE(song.seconds, kMaxSongSeconds);
     EXPECT_EQ(song.module.empty(), false);
+  }
+}
+
+// Over many seeds, grooves and both meters: under "IV/I" every bass note
+// holds the pedal; a bar of "ii-V" changes chord at its third beat in the
+// bass and the arpeggio (and the lead keeps to the chord of its half).
+TEST(Composer, BassesHoldPedalsAndBarsChangeChordAtTheThirdBeat) {
+  const std::string verse = "section verse i iv/i VII/i i VI-VII iv iio-V V7/i";
+  const std::string grooves[] = {"groove straight", "groove drive", "groove halftime", "meter 3"};
+  int held = 0, changes = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const std::string& groove = grooves[seed % 4];
+    std::string text = Edit(With("section  verse", verse), "seed", "seed " + std::to_string(seed));
+    text = Edit(Edit(text, "", groove), "section  intro", "section intro i-iv VI/i III VII-V");
+    if (groove == "meter 3") text = Edit(text, "tempo", "tempo 90");
+    ComposedSong song;
+    std::string error;
+    ASSERT_TRUE(ComposeSongText(text, "pedal.song", &song, &error, false)) << error;
+    SCOPED_TRACE(text);
+    CheckPatterns(song);
+    const SongText& t = song.text;
+    const int bass = ChannelOf(t, Role::Bass), arp = ChannelOf(t, Role::Arp);
+    const int bar = song.score.rowsPerBar;
+    for (size_t pi = 0; pi < song.score.patterns.size(); ++pi) {
+      const std::string& name = song.patternNames[pi];
+      const Section* section = name.rfind("verse", 0) == 0 ? &t.sections[1] : name.rfind("intro", 0) == 0 ? &t.sections[0] : nullptr;
+      if (!section) continue;
+      const int part = name[6] - '1';
+      const ScorePattern& p = song.score.patterns[pi];
+      for (int b = 0; b < kBarsPerPattern; ++b) {
+        const Chord& early = section->chords[part * kBarsPerPattern + b];
+        const Chord& late = section->late[part * kBarsPerPattern + b];
+        if (early.bass >= 0)
+          for (int row = b * bar; row < (b + 1) * bar; ++row)
+            if (p.at(row, bass).note >= 0) {
+              EXPECT_EQ(p.at(row, bass).note % 12, early.bass) << name << " row " << row;
+              ++held;
+            }
+        if (early.text == late.text) continue;
+        ++changes;
+        const int at = b * bar + kChangeRow;
+        ASSERT_GE(p.at(at, bass).note, 0) << name << " bar " << b << ": the bass does not change";
+        EXPECT_EQ(p.at(at, bass).note % 12, late.root) << name << " bar " << b;
+        EXPECT_EQ(p.at(b * bar, bass).note % 12, early.root) << name << " bar " << b;
+        ASSERT_GE(p.at(at, arp).note, 0) << name << " bar " << b << ": the arpeggio does not change";
+        EXPECT_EQ(p.at(at, arp).note % 12, late.root) << name << " bar " << b;
+        EXPECT_EQ(p.at(at, arp).param, late.third << 4 | (late.seventh ? late.seventh : late.fifth));
+        EXPECT_EQ(p.at(at - 1, arp).param, early.third << 4 | (early.seventh ? early.seventh : early.fifth));
+      }
+    }
+  }
+  EXPECT_GT(held, 100);
+  EXPECT_GT(changes, 40);
+}
+
+// The lifted final chorus is the same song's final chorus moved up (drums
+// aside), and the outro after it is back in the song's key.
+TEST(Composer, TheLiftRaisesTheFinalChorusAndTheOutroComesHome) {
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const std::string plain = Edit(kValid, "seed", "seed " + std::to_string(seed));
+    ComposedSong home;
+    std::string error;
+    ASSERT_TRUE(ComposeSongText(plain, "home.song", &home, &error, false)) << error;
+    for (int lift = 1; lift <= 5; lift += 2) {
+      ComposedSong song;
+      ASSERT_TRUE(ComposeSongText(Edit(plain, "", "lift " + std::to_string(lift)), "lift.song", &song, &error, false))
+          << error;
+      const SongText& t = song.text;
+      const std::vector<int>& o = song.score.orders;
+      // intro, verse (2), chorus (2), verse b (2), chorus b (2), break, lifted chorus (2), outro.
+      ASSERT_EQ(o.size(), 13u);
+      ASSERT_EQ(home.score.orders.size(), 13u);
+      for (int k = 0; k < 2; ++k) {
+        const ScorePattern& low = home.score.patterns[home.score.orders[10 + k]];
+        const ScorePattern& high = song.score.patterns[o[10 + k]];
+        ASSERT_NE(o[3 + k], o[10 + k]);
+        for (int row = 0; row < low.rows; ++row)
+          for (int ch = 0; ch < low.channels; ++ch) {
+            const ScoreCell& a = low.at(row, ch);
+            const ScoreCell& b = high.at(row, ch);
+            const bool drums = t.channels[ch] == Role::Drums || t.channels[ch] == Role::Hats;
+            EXPECT_EQ(b.note, a.note >= 0 && !drums ? a.note + lift : a.note) << "row " << row << " channel " << ch;
+            EXPECT_EQ(b.volume, a.volume);
+            EXPECT_EQ(b.param, a.param);
+          }
+      }
+      const ScorePattern& outro = song.score.patterns[o[12]];
+      const int bass = ChannelOf(t, Role::Bass);
+      for (int b = 0; b < kBarsPerPattern; ++b)
+        EXPECT_EQ(outro.at(b * song.score.rowsPerBar, bass).note % 12, t.sections[4].chords[b].root);
+    }
   }
 }
 

@@ -22,7 +22,9 @@
 // Reuse: the form (the section kinds in playing order), each section's
 // chords as degrees of the key with their quality ("i bVI bIII bVII"; the
 // chord of a bar is named from what the accompaniment sounds over it, its
-// root the bass note on the bar's first row), and the instruments (read from
+// root the bass note on the bar's first row; a bar whose bass strikes another
+// class on its third beat under a whole chord on that row, the harmony's
+// line aside, reads as two chords, "ii-V"), and the instruments (read from
 // the file's bytes, instrument_reader.h; heard, instrument_sound.h).
 #pragma once
 
@@ -120,8 +122,10 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
 
 // The chord a set of pitch-class weights sounds, as a degree of the key:
 // the root is `bass` when it is 0..11, else the class that explains most of
-// the weight. Empty when nothing sounds.
-std::string ChordDegree(const double weights[12], int bass, const Key& key);
+// the weight. A bass without its third under another chord's whole triad
+// (in `above`, what sounds over the bass, when given) is read as held under
+// that chord: "IV/I". Empty when nothing sounds.
+std::string ChordDegree(const double weights[12], int bass, const Key& key, const double above[12] = nullptr);
 
 // What the songs of a disk have in common: each form, section progression
 // and instrument, with the songs that have it (by their index), most shared

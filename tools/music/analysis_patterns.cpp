@@ -64,7 +64,7 @@ int Class(int pitch) { return ((pitch % 12) + 12) % 12; }
 // The note each accompaniment channel sounds, row by row.
 struct Accompaniment {
   std::vector<int> channels;  // bass, arpeggio, pad and harmony channels
-  int bass = -1;
+  int bass = -1, harmony = -1;
   std::vector<int> sounding;  // pitch by channel, -1 silent
   std::vector<bool> cutAfterRow;
 
@@ -74,14 +74,19 @@ struct Accompaniment {
       if (r == Role::Bass || r == Role::Arp || r == Role::Pad || r == Role::Harmony)
         this->channels.push_back(static_cast<int>(ch));
       if (r == Role::Bass) bass = static_cast<int>(ch);
+      if (r == Role::Harmony) harmony = static_cast<int>(ch);
     }
   }
 
   // Moves on to the step; what sounds on it is then in classes (weights by
-  // pitch class) and bassClass.
-  void Step(const Pass& pass, size_t step, double classes[12], int* bassClass) {
+  // pitch class; in chordal the same without the harmony's line) and
+  // bassClass, *bassStruck telling whether the bass struck it there.
+  void Step(const Pass& pass, size_t step, double classes[12], double chordal[12], int* bassClass,
+            bool* bassStruck) {
     std::fill(classes, classes + 12, 0.0);
+    std::fill(chordal, chordal + 12, 0.0);
     *bassClass = -1;
+    *bassStruck = false;
     for (int ch : channels) {
       if (cutAfterRow[ch]) sounding[ch] = -1;
       const Cell& c = pass.at(step, ch);
@@ -90,12 +95,19 @@ struct Accompaniment {
       cutAfterRow[ch] = CutsAfter(c);
       if (CutsAfter(c) && (c.param & 0x0F) == 0) sounding[ch] = -1;
       if (sounding[ch] < 0) continue;
-      classes[Class(sounding[ch])] += 1;
+      std::vector<int> heard = {Class(sounding[ch])};
       if (c.effect == kEffectArpeggio && c.param != 0) {
-        classes[Class(sounding[ch] + (c.param >> 4))] += 1;
-        classes[Class(sounding[ch] + (c.param & 0x0F))] += 1;
+        heard.push_back(Class(sounding[ch] + (c.param >> 4)));
+        heard.push_back(Class(sounding[ch] + (c.param & 0x0F)));
       }
-      if (ch == bass) *bassClass = Class(sounding[ch]);
+      for (int pc : heard) {
+        classes[pc] += 1;
+        if (ch != harmony) chordal[pc] += 1;
+      }
+      if (ch == bass) {
+        *bassClass = Class(sounding[ch]);
+        *bassStruck = IsNote(c.note);
+      }
     }
   }
 };
@@ -138,6 +150,21 @@ bool HeardInChord(const double classes[12], int root, int pc) {
 
 const char* const kDegrees[12] = {"I", "bII", "II", "bIII", "III", "IV", "#IV", "V", "bVI", "VI", "bVII", "VII"};
 
+// Whether the weights hold a whole chord on the root: a third (minor or
+// major) and a fifth (diminished or perfect) or a seventh, which an
+// arpeggio plays in the fifth's place.
+bool HoldsTriad(const double weights[12], int root) {
+  auto has = [&](int interval) { return weights[(root + interval) % 12] > 0; };
+  return weights[root] > 0 && (has(3) || has(4)) && (has(6) || has(7) || has(10) || has(11));
+}
+
+// The chord of a bar that changes at its third beat: the bass strikes a new
+// class there, under a whole chord of its own on that row (the chord's
+// fifth in the bass, or a passing note after it, never completes one).
+bool ChangesChord(const double late[12], int firstBass, int lateBass) {
+  return lateBass >= 0 && lateBass != firstBass && HoldsTriad(late, lateBass);
+}
+
 }  // namespace
 
 std::string SectionProgression::text() const {
@@ -146,8 +173,22 @@ std::string SectionProgression::text() const {
   return s;
 }
 
-std::string ChordDegree(const double weights[12], int bass, const Key& key) {
+std::string ChordDegree(const double weights[12], int bass, const Key& key, const double above[12]) {
   int root = bass;
+  std::string over;
+  if (!above) above = weights;
+  if (root >= 0 && root <= 11 && weights[(root + 3) % 12] == 0 && weights[(root + 4) % 12] == 0) {
+    // A bass without its third under another chord's triad is held under it.
+    double best = 0;
+    for (int r = 0; r < 12; ++r) {
+      const double w = weights[r] + std::max(weights[(r + 3) % 12], weights[(r + 4) % 12]) + weights[(r + 7) % 12];
+      if (r != bass && HoldsTriad(above, r) && w > best) {
+        best = w;
+        root = r;
+      }
+    }
+    if (root != bass) over = std::string("/") + kDegrees[Class(bass - key.tonic)];
+  }
   if (root < 0 || root > 11) {
     // The class whose triad (either third) explains most of the weight.
     double best = 0;
@@ -177,7 +218,7 @@ std::string ChordDegree(const double weights[12], int bass, const Key& key) {
   if (minor || suffix == "o") std::transform(name.begin(), name.end(), name.begin(), [](char c) {
     return c == 'b' ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   });
-  return name + suffix;
+  return name + suffix + over;
 }
 
 bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, SongAnalysis* out,
@@ -233,8 +274,10 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
   std::string bar;
   bool barStrikes = false;
   int distinct = 0;
-  double barWeights[12] = {};
-  int barBass = -1;
+  // The whole bar, from its third beat, and its third beat's row without the harmony's line.
+  // The bars' and halves' chords above the bass, the harmony's line aside, for a held bass.
+  double barWeights[12] = {}, lateWeights[12] = {}, lateChordal[12] = {}, barAbove[12] = {}, lateAbove[12] = {};
+  int barBass = -1, lateBass = -1;
   std::vector<bool> kindDone(kSectionKinds, false);
   const SectionPlay* barSection = nullptr;
   auto closeBar = [&]() {
@@ -245,13 +288,22 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
     if (barSection && !kindDone[static_cast<int>(barSection->kind)]) {
       if (out->progressions.empty() || out->progressions.back().kind != barSection->kind)
         out->progressions.push_back(SectionProgression{barSection->kind, {}});
-      const std::string chord = ChordDegree(barWeights, barBass, labels.key);
+      std::string chord = ChordDegree(barWeights, barBass, labels.key, barAbove);
+      if (ChangesChord(lateChordal, barBass, lateBass)) {
+        double early[12], earlyAbove[12];
+        for (int pc = 0; pc < 12; ++pc) {
+          early[pc] = barWeights[pc] - lateWeights[pc];
+          earlyAbove[pc] = barAbove[pc] - lateAbove[pc];
+        }
+        chord = ChordDegree(early, barBass, labels.key, earlyAbove) + "-" +
+                ChordDegree(lateWeights, lateBass, labels.key, lateAbove);
+      }
       out->progressions.back().chords.push_back(chord.empty() ? "-" : chord);
     }
     bar.clear();
     barStrikes = false;
-    std::fill(barWeights, barWeights + 12, 0.0);
-    barBass = -1;
+    for (double* w : {barWeights, lateWeights, lateChordal, barAbove, lateAbove}) std::fill(w, w + 12, 0.0);
+    barBass = lateBass = -1;
   };
   out->progressions.clear();
   for (size_t step = 0; step < pass.steps(); ++step) {
@@ -265,11 +317,21 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
     } else if (step == 0) {
       barSection = sectionAt(pass.order[0]);
     }
-    double classes[12];
+    double classes[12], chordal[12];
     int bassClass = -1;
-    band.Step(pass, step, classes, &bassClass);
-    for (int pc = 0; pc < 12; ++pc) barWeights[pc] += classes[pc];
+    bool bassStruck = false;
+    band.Step(pass, step, classes, chordal, &bassClass, &bassStruck);
+    const bool late = rowInBar >= kChangeRow && rowsPerBar > kChangeRow;
+    for (int pc = 0; pc < 12; ++pc) {
+      const double above = chordal[pc] - (pc == bassClass ? 1 : 0);  // the bass sounds one class, once
+      barWeights[pc] += classes[pc];
+      barAbove[pc] += above;
+      if (late) lateAbove[pc] += above;
+      if (late) lateWeights[pc] += classes[pc];
+      if (rowInBar == kChangeRow) lateChordal[pc] += chordal[pc];
+    }
     if (rowInBar == 0) barBass = bassClass;
+    if (rowInBar == kChangeRow && bassStruck) lateBass = bassClass;
     if (lead < 0 || lead >= pass.channels) continue;
     const Cell& c = pass.at(step, lead);
     if (IsNote(c.note)) {

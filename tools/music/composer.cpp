@@ -155,14 +155,23 @@ bool ComposeSong(const SongText& t, ComposedSong* out, std::string* error, bool 
     if (t.sections[t.play[i]].kind == SectionKind::Chorus) lastChorus = i;
   // The song loops to what follows its intro.
   const size_t restart = t.play.size() > 1 && t.sections[t.play[0]].kind == SectionKind::Intro ? 1 : 0;
+  // A lifted chorus counts as its home-key chorus played once more, so it
+  // varies as that chorus's next time round would.
+  std::vector<int> home(t.sections.size());
+  for (size_t si = 0; si < t.sections.size(); ++si) {
+    home[si] = static_cast<int>(si);
+    for (size_t other = 0; other < t.sections.size(); ++other)
+      if (t.sections[si].lift && !t.sections[other].lift && t.sections[other].kind == t.sections[si].kind)
+        home[si] = static_cast<int>(other);
+  }
   std::vector<int> playedSoFar(t.sections.size(), 0);
   for (size_t i = 0; i < t.play.size(); ++i) {
     const int si = t.play[i];
     const Section& s = t.sections[si];
-    const long plays = std::count(t.play.begin(), t.play.end(), si);
+    const long plays = std::count_if(t.play.begin(), t.play.end(), [&](int k) { return home[k] == home[si]; });
     const bool varied = s.kind == SectionKind::Verse || s.kind == SectionKind::Chorus;
     const int rounds = varied ? static_cast<int>(std::min<long>(plays, kRounds)) : 1;
-    const int played = playedSoFar[si]++;
+    const int played = playedSoFar[home[si]]++;
     const int round = played < rounds ? played : rounds == 1 ? 0 : 1 + (played - 1) % (rounds - 1);
     const bool into = i + 1 < t.play.size() && t.sections[t.play[i + 1]].kind == SectionKind::Chorus;
     if (i == restart) score.restart = static_cast<int>(score.orders.size());

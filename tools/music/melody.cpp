@@ -86,8 +86,8 @@ int LeadHomeFor(const Context& c) {
 }
 
 // The pitches of a bar around the lead's home, up to its ceiling.
-BarScale LeadScale(const Context& c, int bar, int home) {
-  return ScaleFor(c.t.key, c.ChordAt(bar), home - kLeadBelow, std::min(home + kLeadAbove, Ceiling(c)));
+BarScale LeadScale(const Context& c, const Chord& chord, int home) {
+  return ScaleFor(c.t.key, chord, home - kLeadBelow, std::min(home + kLeadAbove, Ceiling(c)));
 }
 
 int LastPitch(const std::vector<Note>& notes, int otherwise) {
@@ -139,7 +139,7 @@ void PlaceMotif(const Motif& m, const std::vector<BarScale>& bars, int rowsPerBa
 // fifth or seventh degree where the chord has one; under `below` when it can
 // be, so that the phrase falls to it.
 int CadenceTone(const Context& c, const BarScale& bs, bool full, int near, int below) {
-  const Chord& chord = c.ChordAt(kBarsPerPattern - 1);
+  const Chord& chord = c.ChordAtRow((kBarsPerPattern - 1) * c.rowsPerBar + c.rowsPerBar / 2);  // where it lands
   // A little under the range too, for a phrase up high that ends on a chord
   // with only one of the tones it wants.
   const std::vector<int> chordTones =
@@ -235,7 +235,7 @@ std::vector<Note*> Pitched(std::vector<Note>* notes) {
 bool SingableAt(const Context& c, const std::vector<Note*>& line, int k) {
   const int n = static_cast<int>(line.size());
   if (k < 0 || k + 1 >= n) return true;
-  return Singable(c.ChordAt(line[k]->row / c.rowsPerBar), line[k]->length, line[k]->pitch, line[k + 1]->pitch,
+  return Singable(c.ChordAtRow(line[k]->row), line[k]->length, line[k]->pitch, line[k + 1]->pitch,
                   k + 2 < n ? line[k + 2]->pitch : kNoNote);
 }
 
@@ -247,11 +247,12 @@ void Smooth(const Context& c, std::vector<Note>* notes) {
   const std::vector<Note*> line = Pitched(notes);
   for (int k = static_cast<int>(line.size()) - 2; k >= 0; --k) {
     Note& n = *line[k];
-    if (SingableAt(c, line, k)) continue;
+    const std::vector<int> scale = MelodyClasses(c.t.key, c.ChordAtRow(n.row));
+    const bool inScale = std::find(scale.begin(), scale.end(), Wrap(n.pitch)) != scale.end();  // after a change
+    if (inScale && SingableAt(c, line, k)) continue;
     const int next = line[k + 1]->pitch, wanted = n.pitch;
     int best = kNoNote;
-    for (int p : PitchesIn(MelodyClasses(c.t.key, c.ChordAt(n.row / c.rowsPerBar)),
-                           std::min(wanted, next) - 7, std::min(std::max(wanted, next) + 7, Ceiling(c)))) {
+    for (int p : PitchesIn(scale, std::min(wanted, next) - 7, std::min(std::max(wanted, next) + 7, Ceiling(c)))) {
       n.pitch = p;
       if (SingableAt(c, line, k) && (best == kNoNote || std::abs(p - wanted) < std::abs(best - wanted)))
         best = p;
@@ -268,11 +269,11 @@ void Decorate(const Context& c, std::vector<Note>* notes) {
   const std::vector<Note*> line = Pitched(notes);
   const int n = static_cast<int>(line.size());
   int onChord = 0;
-  for (const Note* note : line) onChord += IsChordTone(c.ChordAt(note->row / c.rowsPerBar), note->pitch);
+  for (const Note* note : line) onChord += IsChordTone(c.ChordAtRow(note->row), note->pitch);
   for (int onBeat = 0; onBeat < 2; ++onBeat)
     for (int k = 0; k + 1 < n && onChord * 100 > kChordShare * n; ++k) {
       Note& note = *line[k];
-      const Chord& chord = c.ChordAt(note.row / c.rowsPerBar);
+      const Chord& chord = c.ChordAtRow(note.row);
       if ((note.row % kRowsPerBeat == 0) != (onBeat == 1) || !IsChordTone(chord, note.pitch)) continue;
       const int was = note.pitch, next = line[k + 1]->pitch;
       for (int p : PitchesIn(MelodyClasses(c.t.key, chord), was - 2, std::min(was + 2, Ceiling(c)))) {
@@ -287,8 +288,9 @@ void Decorate(const Context& c, std::vector<Note>* notes) {
 }
 
 // Moves the note on the first row of `bar` an eighth earlier, held over from
-// there, where the note before is long enough to give the time, the line stays
-// singable, and the note is not the phrase's last.
+// there, where the note before is long enough to give the time, the note
+// belongs to the chord it now starts over, the line stays singable, and the
+// note is not the phrase's last.
 void Anticipate(const Context& c, int bar, std::vector<Note>* notes) {
   const std::vector<Note*> line = Pitched(notes);
   for (size_t k = 1; k + 1 < line.size(); ++k) {
@@ -298,7 +300,10 @@ void Anticipate(const Context& c, int bar, std::vector<Note>* notes) {
     before.length -= kEarly;
     n.row -= kEarly;
     n.length += kEarly;
-    if (SingableAt(c, line, static_cast<int>(k) - 2) && SingableAt(c, line, static_cast<int>(k) - 1) &&
+    // Early, it sounds over the bar before's chord and must belong there too.
+    const std::vector<int> classes = MelodyClasses(c.t.key, c.ChordAtRow(n.row));
+    const bool fits = std::find(classes.begin(), classes.end(), Wrap(n.pitch)) != classes.end();
+    if (fits && SingableAt(c, line, static_cast<int>(k) - 2) && SingableAt(c, line, static_cast<int>(k) - 1) &&
         SingableAt(c, line, static_cast<int>(k)))
       return;
     before.length += kEarly;
@@ -333,7 +338,7 @@ std::vector<Note> PhraseLine(Context& c) {
   const int home = LeadHomeFor(c);
   std::vector<BarScale> bars;
   for (int bar = 0; bar < kBarsPerPattern; ++bar)
-    bars.push_back(LeadScale(c, bar, home));
+    bars.push_back(LeadScale(c, c.ChordAt(bar), home));
   std::vector<Note> notes;
   int bar = 0;
   if (c.Kind() == SectionKind::Intro && c.plan.part == 0) {
@@ -418,12 +423,12 @@ std::vector<Note> LongTones(Context& c) {
   std::vector<Note> notes;
   int previous = home;
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const BarScale bs = LeadScale(c, bar, home);
     for (int k = 0; k < count; ++k) {
+      const int row = bar * c.rowsPerBar + k * length;
+      const BarScale bs = LeadScale(c, c.ChordAtRow(row), home);
       std::vector<int> tones = bs.chord;
       if (tones.size() > 1) tones.erase(tones.begin() + NearestIndex(tones, previous));  // keep moving
       const int target = NearestOf(tones, previous + (k ? 2 : 0));
-      const int row = bar * c.rowsPerBar + k * length;
       const int below = bs.pitches[std::max(0, NearestIndex(bs.pitches, target) - 1)];
       Note tone{row, length, target};
       tone.swell = true;
@@ -504,7 +509,7 @@ std::vector<Note> Harmony(Context& c, const std::vector<Note>& lead) {
     Note h{n.row, n.length, n.pitch};
     if (n.pitch != kNoNote) {
       const BarScale bs =
-          ScaleFor(c.t.key, c.ChordAt(n.row / c.rowsPerBar), home - 2 * kLeadBelow, home + 2 * kLeadAbove);
+          ScaleFor(c.t.key, c.ChordAtRow(n.row), home - 2 * kLeadBelow, home + 2 * kLeadAbove);
       if (n.row % kRowsPerBeat == 0) {
         int best = kNoNote;
         for (int p : bs.chord)

@@ -103,7 +103,40 @@ std::vector<int> ScaleClasses(const Key& key) {
   return classes;
 }
 
+namespace {
+
+// A bass note under a slash: a roman numeral of the key with an optional
+// accidental before it, or a letter with one after it.
+bool ParseBass(const std::string& text, const Key& key, int* pc) {
+  if (text.empty()) return false;
+  if (text[0] >= 'A' && text[0] <= 'G') {
+    if (text.size() > 2 || (text.size() == 2 && text[1] != '#' && text[1] != 'b')) return false;
+    *pc = Wrap(LetterClass(text[0]) + (text.size() == 2 ? (text[1] == '#' ? 1 : -1) : 0));
+    return true;
+  }
+  const int shift = text[0] == '#' ? 1 : text[0] == 'b' ? -1 : 0;
+  const std::string numeral = text.substr(shift ? 1 : 0);
+  size_t length = 0;
+  bool upper = false;
+  const int degree = RomanDegree(numeral, &length, &upper);
+  if (degree == 0 || length != numeral.size()) return false;
+  *pc = Wrap(key.tonic + (key.minor ? kMinorSteps : kMajorSteps)[degree - 1] + shift);
+  return true;
+}
+
+}  // namespace
+
 bool ParseChord(const std::string& text, const Key& key, Chord* chord) {
+  const size_t slash = text.find('/');
+  if (slash != std::string::npos) {
+    int bass = 0;
+    if (!ParseChord(text.substr(0, slash), key, chord) || !ParseBass(text.substr(slash + 1), key, &bass) ||
+        bass == chord->root)
+      return false;
+    chord->bass = bass;
+    chord->text = text;
+    return true;
+  }
   if (text.empty()) return false;
   Chord c;
   c.text = text;

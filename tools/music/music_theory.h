@@ -28,6 +28,7 @@ struct Chord {
   int third = 4;     // semitones above the root: 3 minor, 4 major, 5 suspended
   int fifth = 7;     // 6 diminished, 7 perfect, 8 augmented
   int seventh = 0;   // 10 or 11, 0 for a triad
+  int bass = -1;     // the pitch class held under it ("IV/I"), -1 for its root
   std::string text;  // as written
 };
 
@@ -35,6 +36,9 @@ struct Chord {
 // (I..VII, upper case major, lower case minor, an optional 'b' or '#' before
 // it, then "7", "maj7", "o" (diminished), "+" (augmented) or "sus") or a chord
 // name (A..G, '#' or 'b', then "m", "7", "m7", "maj7", "dim", "aug" or "sus").
+// Either may name a bass note other than its root after a slash: "IV/I" is
+// the IV chord over the tonic, "V/bVII" or "F/C" likewise (the bass as a
+// roman numeral of the key, either case, or as a letter).
 bool ParseChord(const std::string& text, const Key& key, Chord* chord);
 
 // The chord's pitch classes, root first.

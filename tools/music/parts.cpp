@@ -46,36 +46,53 @@ const std::vector<std::string>& BassTable(const SongText& t) {
   return kBassStraight;
 }
 
+// Whether a bass rhythm strikes a note at the row of its bar.
+bool StrikesAt(const std::string& rhythm, int at) {
+  std::istringstream in(rhythm);
+  int row = 0;
+  for (std::string token; in >> token && row <= at; row += std::atoi(token.c_str() + 1))
+    if (row == at && token[0] != '.') return true;
+  return false;
+}
+
 void WriteBass(Context& c, int ch) {
   const std::vector<std::string>& table = BassTable(c.t);
   const int style = c.Kind() == SectionKind::Chorus ? c.band.bassChorus : c.band.bassVerse;
   const std::vector<int> scale = ScaleClasses(c.t.key);
+  // The bass note a chord stands on: its root, or the held note of "IV/I".
+  auto bassOf = [](const Chord& chord) {
+    return kBassLow + Wrap((chord.bass >= 0 ? chord.bass : chord.root) - kBassLow);
+  };
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const Chord& chord = c.ChordAt(bar);
     const bool calm = c.Kind() == SectionKind::Intro || c.Kind() == SectionKind::Break || c.Closing(bar);
     // The fourth bar of the phrase turns to another of the groove's rhythms.
     const int turn = bar == kBarsPerPattern - 1 ? 1 : 0;
-    const std::string rhythm = calm ? (c.t.meter == 3 ? "R12" : "R8 F8") : table[(style + turn) % table.size()];
-    const int root = kBassLow + Wrap(chord.root - kBassLow);
-    const int next = kBassLow + Wrap(c.ChordAt(bar + 1).root - kBassLow);
-    int approach = root + chord.fifth;
-    for (int p = next - 1; p >= next - 2; --p)
-      if (p != root && std::find(scale.begin(), scale.end(), Wrap(p)) != scale.end()) {
-        approach = p;
-        break;
-      }
+    std::string rhythm = calm ? (c.t.meter == 3 ? "R12" : "R8 F8") : table[(style + turn) % table.size()];
+    // A bar with two chords strikes the second where it starts.
+    if (c.Changes(bar) && !StrikesAt(rhythm, kChangeRow)) rhythm = c.t.meter == 3 ? "R8 R4" : "R4 F4 R4 F4";
     std::istringstream in(rhythm);
     int row = bar * c.rowsPerBar;
     for (std::string token; in >> token;) {
+      // Over a held bass ("IV/I") every note is the held one or its octave.
+      const Chord& chord = c.ChordAtRow(row);
+      const bool held = chord.bass >= 0;
+      const int root = bassOf(chord), next = bassOf(c.ChordAtRow(c.NextChange(row)));
+      int approach = held ? root : root + chord.fifth;
+      for (int p = next - 1; p >= next - 2 && !held; --p)
+        if (p != root && std::find(scale.begin(), scale.end(), Wrap(p)) != scale.end()) {
+          approach = p;
+          break;
+        }
       const int length = std::atoi(token.c_str() + 1);
       ScoreCell& cell = c.p.at(row, ch);
       if (token[0] == '.') {
         cell.note = kKeyOff;
       } else {
-        cell.note = token[0] == 'R'   ? root
-                    : token[0] == 'F' ? root + chord.fifth
-                    : token[0] == 'O' ? root + 12
-                                      : approach;
+        const char what = row % c.rowsPerBar == kChangeRow && c.Changes(bar) ? 'R' : token[0];  // the new root
+        cell.note = what == 'R'   ? root
+                    : what == 'F' ? root + (held ? 0 : chord.fifth)
+                    : what == 'O' ? root + 12
+                                  : approach;
         cell.instrument = c.band.instrument[static_cast<int>(Role::Bass)];
         cell.volume = row % c.rowsPerBar == 0 ? kBassAccent : kBassVolume;
         if (c.t.groove == Groove::Drive && length <= 2 && c.t.meter == 4) {
@@ -85,10 +102,15 @@ void WriteBass(Context& c, int ch) {
       }
       row += length;
     }
-    // Now and then the next chord's root comes an eighth early.
-    const bool anticipate = !calm && next != root && bar < kBarsPerPattern - 1 && c.rng.chance(30);
+    // Now and then the next bar's bass note comes an eighth early (never
+    // over a held bass, which holds to the bar's end).
+    const int late = bar * c.rowsPerBar + c.rowsPerBar - 2;
+    const Chord& ending = c.ChordAtRow(late);
+    const int from = bassOf(ending), next = bassOf(c.ChordAt(bar + 1));
+    const bool anticipate =
+        !calm && ending.bass < 0 && next != from && bar < kBarsPerPattern - 1 && c.rng.chance(30);
     if (anticipate) {
-      ScoreCell& cell = c.p.at(bar * c.rowsPerBar + c.rowsPerBar - 2, ch);
+      ScoreCell& cell = c.p.at(late, ch);
       cell = ScoreCell();
       cell.note = next;
       cell.instrument = c.band.instrument[static_cast<int>(Role::Bass)];
@@ -109,11 +131,12 @@ void WriteArpeggio(Context& c, int ch) {
   const int lift = c.Kind() == SectionKind::Chorus ? 12 : 0;
   const int instrument = c.band.instrument[static_cast<int>(Role::Arp)];
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const Chord& chord = c.ChordAt(bar);
-    const int pitch = kArpLow + Wrap(chord.root - kArpLow) + lift;
     if (c.plan.intoChorus && bar == kBarsPerPattern - 1) {
-      const int tones[] = {0, chord.third, chord.fifth};
+      // The build-up: the bar's chords climbing in eighths, growing louder.
       for (int r = 0, k = 0; r < c.rowsPerBar; r += 2, ++k) {
+        const Chord& chord = c.ChordAtRow(bar * c.rowsPerBar + r);
+        const int pitch = kArpLow + Wrap(chord.root - kArpLow) + lift;
+        const int tones[] = {0, chord.third, chord.fifth};
         ScoreCell& cell = c.p.at(bar * c.rowsPerBar + r, ch);
         cell.note = pitch + tones[k % 3] + 12 * (k / 3);
         cell.instrument = instrument;
@@ -121,13 +144,14 @@ void WriteArpeggio(Context& c, int ch) {
       }
       continue;
     }
-    const uint8_t param =
-        static_cast<uint8_t>(chord.third << 4 | (chord.seventh ? chord.seventh : chord.fifth));
     for (int r = 0; r < c.rowsPerBar; ++r) {
+      const Chord& chord = c.ChordAtRow(bar * c.rowsPerBar + r);
+      const int pitch = kArpLow + Wrap(chord.root - kArpLow) + lift;
       ScoreCell& cell = c.p.at(bar * c.rowsPerBar + r, ch);
       cell.fx = Fx::Arpeggio;
-      cell.param = param;
-      if (r % step == 0 && (r == 0 || !c.Closing(bar))) {
+      cell.param = static_cast<uint8_t>(chord.third << 4 | (chord.seventh ? chord.seventh : chord.fifth));
+      const bool change = r == kChangeRow && c.Changes(bar);
+      if ((r % step == 0 || change) && (r == 0 || change || !c.Closing(bar))) {
         cell.note = pitch;
         cell.instrument = instrument;
         cell.volume = quiet ? kArpQuiet : kArpVolume;
@@ -136,16 +160,16 @@ void WriteArpeggio(Context& c, int ch) {
   }
 }
 
-// One long chord tone a bar, each near the one before; the chorus lifts it
-// an octave, over the lead.
+// One long chord tone a chord, each near the one before; the chorus lifts
+// it an octave, over the lead.
 void WritePad(Context& c, int ch) {
   const Chord& first = c.ChordAt(0);
   const int lift = c.Kind() == SectionKind::Chorus ? 12 : 0;
   int previous = NearestWithClass(Wrap(first.root + first.third), kPadCentre + lift);
-  for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const std::vector<int> tones = PitchesIn(ChordClasses(c.ChordAt(bar)), kPadLow + lift, kPadHigh + lift);
+  for (int row = 0; row < c.p.rows; row = c.NextChange(row)) {
+    const std::vector<int> tones = PitchesIn(ChordClasses(c.ChordAtRow(row)), kPadLow + lift, kPadHigh + lift);
     previous = NearestOf(tones, previous);
-    ScoreCell& cell = c.p.at(bar * c.rowsPerBar, ch);
+    ScoreCell& cell = c.p.at(row, ch);
     cell.note = previous;
     cell.instrument = c.band.instrument[static_cast<int>(Role::Pad)];
     cell.volume = lift ? kHighPadVolume : kPadVolume;
@@ -155,9 +179,10 @@ void WritePad(Context& c, int ch) {
 // High chord tones on the off-beats that bubble upwards.
 void WriteDrops(Context& c, int ch) {
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const std::vector<int> tones = PitchesIn(ChordClasses(c.ChordAt(bar)), kDropLow, kDropHigh);
     for (int k = 1 + c.rng.below(2); k > 0; --k) {
-      ScoreCell& cell = c.p.at(bar * c.rowsPerBar + 2 * c.rng.below(c.rowsPerBar / 2) + 1, ch);
+      const int row = bar * c.rowsPerBar + 2 * c.rng.below(c.rowsPerBar / 2) + 1;
+      const std::vector<int> tones = PitchesIn(ChordClasses(c.ChordAtRow(row)), kDropLow, kDropHigh);
+      ScoreCell& cell = c.p.at(row, ch);
       cell.note = tones[c.rng.below(static_cast<int>(tones.size()))];
       cell.instrument = c.band.instrument[static_cast<int>(Role::Drops)];
       cell.volume = kDropVolume + c.rng.below(10);
@@ -439,5 +464,12 @@ ScorePattern ComposePattern(const SongText& t, const Band& band, const PatternPl
   if (plan.finalChorus && kind == SectionKind::Chorus && CounterChannel(c) >= 0)
     WriteCounterLine(c, CounterChannel(c), lead);
   if (kind == SectionKind::Outro && plan.lastPart) FadeOut(c);
+  // A lifted section is its key's patterns moved up, drums aside.
+  for (int row = 0; row < p.rows && plan.section->lift; ++row)
+    for (size_t ch = 0; ch < t.channels.size(); ++ch) {
+      ScoreCell& cell = p.at(row, static_cast<int>(ch));
+      if (cell.note >= 0 && t.channels[ch] != Role::Drums && t.channels[ch] != Role::Hats)
+        cell.note += plan.section->lift;
+    }
   return p;
 }

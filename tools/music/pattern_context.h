@@ -1,6 +1,6 @@
 // What the band's parts share while one pattern is composed: the song, the
 // seed's decisions, the pattern being filled, a random stream of its own and
-// the chords of its four bars.
+// the chords of its four bars (two in a bar that changes at its third beat).
 #pragma once
 
 #include <cstdint>
@@ -57,9 +57,25 @@ struct Context {
   Rng& rng;
   int rowsPerBar;
 
+  // The chord a bar starts on.
   const Chord& ChordAt(int bar) const {
     const std::vector<Chord>& c = plan.section->chords;
     return c[(plan.part * kBarsPerPattern + bar) % c.size()];
+  }
+  // The chord sounding at a row of the pattern: a bar with two chords
+  // changes at kChangeRow.
+  const Chord& ChordAtRow(int row) const {
+    const int bar = row / rowsPerBar;
+    const std::vector<Chord>& late = plan.section->late;
+    if (row % rowsPerBar < kChangeRow || late.empty()) return ChordAt(bar);
+    return late[(plan.part * kBarsPerPattern + bar) % late.size()];
+  }
+  // Whether the bar changes chord at kChangeRow.
+  bool Changes(int bar) const { return ChordAtRow(bar * rowsPerBar + kChangeRow).text != ChordAt(bar).text; }
+  // The row where the chord after the one at `row` starts.
+  int NextChange(int row) const {
+    const int bar = row / rowsPerBar;
+    return Changes(bar) && row % rowsPerBar < kChangeRow ? bar * rowsPerBar + kChangeRow : (bar + 1) * rowsPerBar;
   }
   SectionKind Kind() const { return plan.section->kind; }
   int Channel(Role r) const {

@@ -1,5 +1,6 @@
 #include "tools/music/song_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -225,6 +226,7 @@ struct Parser {
                    bool* read);
   bool SectionLine(const std::vector<std::string>& w);
   bool PlayLine(const std::vector<std::string>& w);
+  bool LiftFinalChoruses();
   bool Finish();
 };
 
@@ -242,7 +244,8 @@ enum Single {
   kEcho,
   kChannels,
   kPlay,
-  kKit
+  kKit,
+  kLift
 };
 
 bool Parser::Line(const std::string& keyword, const std::string& rest, const std::vector<std::string>& w) {
@@ -304,6 +307,10 @@ bool Parser::Line(const std::string& keyword, const std::string& rest, const std
     return SectionLine(w);
   } else if (keyword == "play") {
     return Once(kPlay, keyword) && PlayLine(w);
+  } else if (keyword == "lift") {
+    if (!Once(kLift, keyword)) return false;
+    if (w.size() != 1 || !ReadNumber(w[0], 1, 5, &v)) return Fail("lift must be 1..5 semitones");
+    song->lift = static_cast<int>(v);
   } else {
     return Fail("unknown keyword \"" + keyword + "\"");
   }
@@ -419,10 +426,18 @@ bool Parser::SectionLine(const std::vector<std::string>& w) {
   s.kind = static_cast<SectionKind>(kind);
   s.line = line;
   for (size_t i = 1; i < w.size(); ++i) {
-    Chord c;
     if (!seen[kKey]) return Fail("give the key before the sections");
-    if (!ParseChord(w[i], song->key, &c)) return Fail("cannot read the chord \"" + w[i] + "\"");
-    s.chords.push_back(c);
+    // "ii-V": two chords, the second from the bar's third beat.
+    const size_t dash = w[i].find('-');
+    const std::string early = w[i].substr(0, dash);
+    const std::string late = dash == std::string::npos ? early : w[i].substr(dash + 1);
+    Chord a, b;
+    if (!ParseChord(early, song->key, &a) || !ParseChord(late, song->key, &b))
+      return Fail("cannot read the chord \"" + w[i] + "\"");
+    if (dash != std::string::npos && (late.find('-') != std::string::npos || early == late))
+      return Fail("a bar holds one chord or two different ones, as in \"ii-V\", not \"" + w[i] + "\"");
+    s.chords.push_back(a);
+    s.late.push_back(b);
   }
   song->sections.push_back(s);
   return true;
@@ -438,6 +453,28 @@ bool Parser::PlayLine(const std::vector<std::string>& w) {
     if (found < 0) return Fail("play names \"" + word + "\", which no section line above gives");
     song->play.push_back(found);
   }
+  return true;
+}
+
+// The run of chorus passes that ends with the play line's last chorus moves
+// to a copy of the chorus that sounds `lift` semitones higher.
+bool Parser::LiftFinalChoruses() {
+  line = seen[kLift];
+  const Section* chorus = FindSection(*song, SectionKind::Chorus);
+  if (!chorus) return Fail("lift raises the final choruses, and the song has none");
+  const int index = static_cast<int>(chorus - song->sections.data());
+  std::vector<int>& play = song->play;
+  size_t end = play.size();
+  while (end > 0 && play[end - 1] != index) --end;
+  size_t begin = end;
+  while (begin > 0 && play[begin - 1] == index) --begin;
+  if (end == play.size()) return Fail("lift wants a section after the last chorus to lead home before the loop");
+  if (std::count(play.begin(), play.begin() + static_cast<long>(begin), index) == 0)
+    return Fail("lift wants the chorus played in the home key before its final passes");
+  Section lifted = *chorus;
+  lifted.lift = song->lift;
+  song->sections.push_back(lifted);
+  for (size_t i = begin; i < end; ++i) play[i] = static_cast<int>(song->sections.size()) - 1;
   return true;
 }
 
@@ -468,6 +505,7 @@ bool Parser::Finish() {
     if (!soundGiven[r]) song->sounds[r] = DefaultSound(role, song->seed);
     SettleSound(&song->sounds[r], song->seed, role);
   }
+  if (song->lift && !LiftFinalChoruses()) return false;
   SettleKit(&song->kit, song->seed);
   if (song->kit.kickLow >= song->kit.kick) {
     line = seen[kKit];

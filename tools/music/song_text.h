@@ -18,6 +18,16 @@
 //   kit      boom toms 120       a drum kit by name, and/or its settings
 //   section  verse i VI III VII  a section's chords, one a bar, 4, 8, 12 or 16
 //   play     intro verse chorus  the sections in playing order
+//   lift     2                   semitones the final chorus passes rise, 1..5
+//
+// A section's bar may hold two chords, the second from the bar's third beat
+// on: "ii-V". A chord may name the bass note held under it after a slash:
+// "IV/I" is the IV chord over the tonic, so a run such as "I IV/I V/I I"
+// keeps the bass on a pedal while the chords change above it (music_theory.h).
+// The lift raises the run of chorus passes that ends the last chorus of the
+// play line, a key change for the song's close; the chorus must also be
+// played before that run, and a section must follow it (the outro, say) to
+// lead back home, in the song's own key, before the song loops.
 //
 // Roles: lead (the melody), echo (the lead again, later and quieter), bass
 // (the chord roots), arp (the chord as a tracker arpeggio), pad (long chord
@@ -90,9 +100,14 @@ struct Kit {
 
 struct Section {
   SectionKind kind = SectionKind::Verse;
-  std::vector<Chord> chords;  // one a bar
+  std::vector<Chord> chords;  // one a bar: the chord the bar starts on
+  std::vector<Chord> late;    // each bar's chord from its third beat on (the same chord, or empty, when it keeps one)
+  int lift = 0;               // semitones it sounds above the key
   int line = 0;               // where the description gives it
 };
+
+// A bar with two chords changes at this row of the bar: its third beat.
+constexpr int kChangeRow = 8;
 
 struct SongText {
   std::string file;  // for messages
@@ -106,9 +121,10 @@ struct SongText {
   std::vector<Role> channels;     // the roles in channel order
   Sound sounds[kRoleCount];       // by role
   Kit kit;                        // the drums and hats
-  std::vector<Section> sections;  // each kind at most once
+  std::vector<Section> sections;  // each kind at most once, but for the lifted chorus
   std::vector<int> play;          // indices into sections
   int playLine = 0;
+  int lift = 0;                   // semitones, 0 for none
 };
 
 // Reads a description. On a fault answers false with "file:line: what is
