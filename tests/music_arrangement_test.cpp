@@ -1,8 +1,8 @@
 // The arrangement laid over the composed patterns: which parts play in each
 // section, the intro's build, the break's strip-down, the chorus above the
 // verse, the rhythm parts' accents, the crash on a section's start, the
-// fills at phrase ends, the build-up into a chorus and the last chorus's
-// countermelody.
+// fills at phrase ends, the build-up into a chorus, the last chorus's
+// countermelody and the shuffle of a song that swings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -408,6 +408,54 @@ TEST(Arrangement, TheCountermelodyMovesAgainstTheLeadUnderIt) {
   }
   EXPECT_EQ(SoundingPitch({Note{0, 4, 60}, Note{8, 4, 62}}, 5), kNoNote) << "a rest";
   EXPECT_EQ(SoundingPitch({Note{0, 4, 60}, Note{8, 4, 62}}, 9), 62);
+}
+
+// A swinging song holds back every note struck on an off-beat sixteenth
+// whose cell has no other effect, and nothing else; its length is the
+// straight song's, and both formats write the delay.
+TEST(Arrangement, ASwingingSongHoldsBackTheOffBeatSixteenths) {
+  std::string text = kSong;
+  text.replace(text.find("seed"), 0, "swing    2\n");
+  const ComposedSong straight = Compose(kSong), swung = Compose(text);
+  ASSERT_EQ(swung.score.patterns.size(), straight.score.patterns.size());
+  EXPECT_DOUBLE_EQ(ScoreSeconds(swung.score), ScoreSeconds(straight.score));
+  int delayed = 0;
+  for (size_t p = 0; p < swung.score.patterns.size(); ++p) {
+    const ScorePattern& a = straight.score.patterns[p];
+    const ScorePattern& b = swung.score.patterns[p];
+    for (int row = 0; row < b.rows; ++row)
+      for (int ch = 0; ch < b.channels; ++ch) {
+        const ScoreCell& was = a.at(row, ch);
+        const ScoreCell& is = b.at(row, ch);
+        EXPECT_EQ(is.note, was.note);
+        const bool shuffled = row % 2 == 1 && was.note >= 0 && was.fx == Fx::None;
+        EXPECT_EQ(is.fx, shuffled ? Fx::NoteDelay : was.fx) << swung.patternNames[p] << " row " << row;
+        if (shuffled) {
+          EXPECT_EQ(is.param, 2);
+        }
+        delayed += shuffled;
+      }
+  }
+  EXPECT_GT(delayed, 100);
+
+  ScorePattern one(32, 1);
+  one.at(0, 0).note = 60;
+  one.at(0, 0).fx = Fx::NoteDelay;
+  one.at(0, 0).param = 2;
+  Score score = swung.score;
+  score.channels = 1;
+  score.pan = {128};
+  score.patterns = {one};
+  score.orders = {0};
+  score.restart = 0;
+  const XmSong xm = MakeXmSong(score);
+  const ItSong it = MakeItSong(score);
+  ASSERT_FALSE(xm.patterns.empty());
+  ASSERT_FALSE(it.patterns.empty());
+  EXPECT_EQ(xm.patterns[0].cells[0].effect, 0xE);
+  EXPECT_EQ(xm.patterns[0].cells[0].param, 0xD2);
+  EXPECT_EQ(it.patterns[0].cells[0].effect, 'S' - '@');
+  EXPECT_EQ(it.patterns[0].cells[0].param, 0xD2);
 }
 
 }  // namespace

@@ -197,7 +197,8 @@ TEST(Disk, UsesEveryEffectItsChipMusicNeeds) {
     for (const ScorePattern& p : s.score.patterns)
       for (const ScoreCell& c : p.cells) ++seen[c.fx];
   for (Fx fx :
-       {Fx::Arpeggio, Fx::PortaUp, Fx::PortaDown, Fx::TonePorta, Fx::Vibrato, Fx::VolumeSlide, Fx::NoteCut})
+       {Fx::Arpeggio, Fx::PortaUp, Fx::PortaDown, Fx::TonePorta, Fx::Vibrato, Fx::VolumeSlide, Fx::NoteCut,
+        Fx::NoteDelay})
     EXPECT_GT(seen[fx], 0) << "effect " << static_cast<int>(fx) << " is never used";
 }
 

@@ -111,6 +111,12 @@ void ArrangePattern(const SongText& song, const PatternPlan& plan, const std::ve
       if (IsRhythmPart(role) && !buildUp) gain *= Accent(row % rowsPerBar, rowsPerBar, kRowsPerBeat);
       if (role == Role::Hats) gain *= HatAccent(row, kRowsPerBeat);
       cell.volume = std::clamp(static_cast<int>(std::lround(volume * gain)), 1, 64);
+      // The shuffle: a note on an off-beat sixteenth comes a tick or two
+      // late, unless the cell's effect is taken.
+      if (song.swing && row % 2 == 1 && cell.fx == Fx::None) {
+        cell.fx = Fx::NoteDelay;
+        cell.param = static_cast<uint8_t>(song.swing);
+      }
     }
   }
 }

@@ -49,6 +49,8 @@ double HatAccent(int row, int rowsPerBeat);
 
 // Silences the parts that rest and scales every struck note's volume (the
 // instrument's own volume where the cell sets none) by the section's level
-// and, for the rhythm parts, its accent.
+// and, for the rhythm parts, its accent. In a song that swings, the notes
+// struck on the off-beat sixteenths (odd rows) come the song's swing in
+// ticks late (a note delay) where their cell has no other effect.
 void ArrangePattern(const SongText& song, const PatternPlan& plan, const std::vector<ChipInstrument>& instruments,
                     ScorePattern* pattern);

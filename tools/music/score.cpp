@@ -76,8 +76,9 @@ void XmEffect(const ScoreCell& c, XmCell* x) {
     case Fx::Vibrato: x->effect = 0x4; break;
     case Fx::VolumeSlide: x->effect = 0xA; break;
     case Fx::NoteCut:
+    case Fx::NoteDelay:
       x->effect = 0xE;
-      x->param = static_cast<uint8_t>(0xC0 | (c.param & 0x0F));
+      x->param = static_cast<uint8_t>((c.fx == Fx::NoteCut ? 0xC0 : 0xD0) | (c.param & 0x0F));
       return;
   }
   x->param = c.param;
@@ -102,8 +103,9 @@ void ItEffect(const ScoreCell& c, ItCell* x) {
       p = static_cast<uint8_t>(std::min(14, p >> 4) << 4 | std::min(14, p & 0x0F));
       break;
     case Fx::NoteCut:
+    case Fx::NoteDelay:
       x->effect = 'S' - '@';
-      p = static_cast<uint8_t>(0xC0 | (p & 0x0F));
+      p = static_cast<uint8_t>((c.fx == Fx::NoteCut ? 0xC0 : 0xD0) | (p & 0x0F));
       break;
   }
   x->param = p;

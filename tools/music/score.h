@@ -18,7 +18,7 @@ constexpr int kNoVolume = -1;
 // Effects with the Extended Module's units: arpeggio xy semitones; the
 // portamentos in sixteenths of a semitone a tick; vibrato x speed, y depth;
 // volume slide x up or y down a tick; note cut after x ticks.
-enum class Fx : uint8_t { None, Arpeggio, PortaUp, PortaDown, TonePorta, Vibrato, VolumeSlide, NoteCut };
+enum class Fx : uint8_t { None, Arpeggio, PortaUp, PortaDown, TonePorta, Vibrato, VolumeSlide, NoteCut, NoteDelay };
 
 struct ScoreCell {
   int note = kNoNote;      // pitch (middle C 60), kNoNote or kKeyOff

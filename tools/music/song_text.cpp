@@ -245,7 +245,8 @@ enum Single {
   kChannels,
   kPlay,
   kKit,
-  kLift
+  kLift,
+  kSwing
 };
 
 bool Parser::Line(const std::string& keyword, const std::string& rest, const std::vector<std::string>& w) {
@@ -297,6 +298,10 @@ bool Parser::Line(const std::string& keyword, const std::string& rest, const std
     if (!Once(kEcho, keyword)) return false;
     if (w.size() != 1 || !ReadNumber(w[0], 1, 8, &v)) return Fail("echo must be 1..8 rows");
     song->echoDelay = static_cast<int>(v);
+  } else if (keyword == "swing") {
+    if (!Once(kSwing, keyword)) return false;
+    if (w.size() != 1 || !ReadNumber(w[0], 1, 3, &v)) return Fail("swing must be 1..3 ticks");
+    song->swing = static_cast<int>(v);
   } else if (keyword == "channels") {
     return Once(kChannels, keyword) && Channels(w);
   } else if (keyword == "sound") {
@@ -495,6 +500,10 @@ bool Parser::Finish() {
   if (moduleTempo < 32 || moduleTempo > 255) {
     line = seen[kSpeed];
     return Fail("tempo x speed / 6 is " + std::to_string(moduleTempo) + "; keep it within 32..255");
+  }
+  if (song->swing && song->swing * 2 >= song->speed) {
+    line = seen[kSwing];
+    return Fail("swing must be less than half the speed (" + std::to_string(song->speed) + " ticks a row)");
   }
   if (!EntryFits(song->entry, song->it)) {
     line = seen[kEntry];

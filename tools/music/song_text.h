@@ -13,6 +13,7 @@
 //   groove   straight            straight, drive or halftime (a meter of 3 always waltzes)
 //   seed     4711                picks the motifs and the variations
 //   echo     3                   rows the echo trails the lead, 1..8 (3 when left out)
+//   swing    2                   ticks the off-beat sixteenths come late, 1..3 (under half the speed)
 //   channels lead echo bass arp drums hats   4..8 roles, a channel each
 //   sound    lead pulse25 pluck vibrato      role, waveform, envelope, options
 //   kit      boom toms 120       a drum kit by name, and/or its settings
@@ -118,6 +119,7 @@ struct SongText {
   Groove groove = Groove::Straight;
   uint32_t seed = 0;
   int echoDelay = 3;
+  int swing = 0;  // ticks the notes on odd rows are held back (a shuffle), 0 for straight time
   std::vector<Role> channels;     // the roles in channel order
   Sound sounds[kRoleCount];       // by role
   Kit kit;                        // the drums and hats
