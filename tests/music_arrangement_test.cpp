@@ -458,4 +458,36 @@ TEST(Arrangement, ASwingingSongHoldsBackTheOffBeatSixteenths) {
   EXPECT_EQ(it.patterns[0].cells[0].param, 0xD2);
 }
 
+// In the verse and chorus the bass strikes with every kick (or lets a note
+// go there), whatever the groove and the seed.
+TEST(Arrangement, TheBassLocksWithTheKick) {
+  const char* grooves[] = {"groove   straight\n", "groove   drive\n", "groove   halftime\n", "meter    3\n"};
+  int kicks = 0;
+  for (const char* groove : grooves)
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      std::string text = kSong;
+      text.replace(text.find("seed     7\n"), 11, "seed     " + std::to_string(seed) + "\n" + groove);
+      const ComposedSong song = Compose(text);
+      int bass = -1, drums = -1;
+      for (size_t ch = 0; ch < song.text.channels.size(); ++ch) {
+        if (song.text.channels[ch] == Role::Bass) bass = static_cast<int>(ch);
+        if (song.text.channels[ch] == Role::Drums) drums = static_cast<int>(ch);
+      }
+      ASSERT_GE(bass, 0);
+      ASSERT_GE(drums, 0);
+      for (size_t p = 0; p < song.score.patterns.size(); ++p) {
+        const std::string& name = song.patternNames[p];
+        if (name.rfind("verse", 0) != 0 && name.rfind("chorus", 0) != 0) continue;
+        const ScorePattern& pattern = song.score.patterns[p];
+        for (int row = 0; row < pattern.rows; ++row) {
+          const ScoreCell& d = pattern.at(row, drums);
+          if (d.note < 0 || song.score.instruments[static_cast<size_t>(d.instrument - 1)].name != "kick") continue;
+          ++kicks;
+          EXPECT_NE(pattern.at(row, bass).note, kNoNote) << groove << " seed " << seed << " " << name << " row " << row;
+        }
+      }
+    }
+  EXPECT_GT(kicks, 1000);
+}
+
 }  // namespace

@@ -55,16 +55,21 @@ bool StrikesAt(const std::string& rhythm, int at) {
   return false;
 }
 
+// The bass note a chord stands on: its root, or the held note of "IV/I".
+int BassOf(const Chord& chord) { return kBassLow + Wrap((chord.bass >= 0 ? chord.bass : chord.root) - kBassLow); }
+
+// Whether the bass keeps to long notes in the bar: in the intro, the break
+// and the song's closing bar.
+bool CalmBass(const Context& c, int bar) {
+  return c.Kind() == SectionKind::Intro || c.Kind() == SectionKind::Break || c.Closing(bar);
+}
+
 void WriteBass(Context& c, int ch) {
   const std::vector<std::string>& table = BassTable(c.t);
   const int style = c.Kind() == SectionKind::Chorus ? c.band.bassChorus : c.band.bassVerse;
   const std::vector<int> scale = ScaleClasses(c.t.key);
-  // The bass note a chord stands on: its root, or the held note of "IV/I".
-  auto bassOf = [](const Chord& chord) {
-    return kBassLow + Wrap((chord.bass >= 0 ? chord.bass : chord.root) - kBassLow);
-  };
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    const bool calm = c.Kind() == SectionKind::Intro || c.Kind() == SectionKind::Break || c.Closing(bar);
+    const bool calm = CalmBass(c, bar);
     // The fourth bar of the phrase turns to another of the groove's rhythms.
     const int turn = bar == kBarsPerPattern - 1 ? 1 : 0;
     std::string rhythm = calm ? (c.t.meter == 3 ? "R12" : "R8 F8") : table[(style + turn) % table.size()];
@@ -76,7 +81,7 @@ void WriteBass(Context& c, int ch) {
       // Over a held bass ("IV/I") every note is the held one or its octave.
       const Chord& chord = c.ChordAtRow(row);
       const bool held = chord.bass >= 0;
-      const int root = bassOf(chord), next = bassOf(c.ChordAtRow(c.NextChange(row)));
+      const int root = BassOf(chord), next = BassOf(c.ChordAtRow(c.NextChange(row)));
       int approach = held ? root : root + chord.fifth;
       for (int p = next - 1; p >= next - 2 && !held; --p)
         if (p != root && std::find(scale.begin(), scale.end(), Wrap(p)) != scale.end()) {
@@ -106,7 +111,7 @@ void WriteBass(Context& c, int ch) {
     // over a held bass, which holds to the bar's end).
     const int late = bar * c.rowsPerBar + c.rowsPerBar - 2;
     const Chord& ending = c.ChordAtRow(late);
-    const int from = bassOf(ending), next = bassOf(c.ChordAt(bar + 1));
+    const int from = BassOf(ending), next = BassOf(c.ChordAt(bar + 1));
     const bool anticipate =
         !calm && ending.bass < 0 && next != from && bar < kBarsPerPattern - 1 && c.rng.chance(30);
     if (anticipate) {
@@ -436,6 +441,20 @@ Band MakeBand(const SongText& t) {
   return band;
 }
 
+// The bass locks with the kick: where the kick strikes and the bass neither
+// strikes nor lets go, it strikes the bar's bass note with it.
+void LockBassToKick(Context& c, int bassCh, int drumsCh) {
+  const int kick = c.band.instrument[kKick];
+  for (int row = 0; row < c.p.rows; ++row) {
+    const ScoreCell& drum = c.p.at(row, drumsCh);
+    ScoreCell& cell = c.p.at(row, bassCh);
+    if (drum.note < 0 || drum.instrument != kick || cell.note != kNoNote || CalmBass(c, row / c.rowsPerBar)) continue;
+    cell.note = BassOf(c.ChordAtRow(row));
+    cell.instrument = c.band.instrument[static_cast<int>(Role::Bass)];
+    cell.volume = kBassVolume;
+  }
+}
+
 ScorePattern ComposePattern(const SongText& t, const Band& band, const PatternPlan& plan) {
   const int rowsPerBar = kRowsPerBeat * t.meter;
   ScorePattern p(rowsPerBar * kBarsPerPattern, static_cast<int>(t.channels.size()));
@@ -461,6 +480,8 @@ ScorePattern ComposePattern(const SongText& t, const Band& band, const PatternPl
       case Role::Hats: WriteHats(c, i); break;
     }
   }
+  if (c.Channel(Role::Bass) >= 0 && c.Channel(Role::Drums) >= 0)
+    LockBassToKick(c, c.Channel(Role::Bass), c.Channel(Role::Drums));
   if (plan.finalChorus && kind == SectionKind::Chorus && CounterChannel(c) >= 0)
     WriteCounterLine(c, CounterChannel(c), lead);
   if (kind == SectionKind::Outro && plan.lastPart) FadeOut(c);
