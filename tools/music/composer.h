@@ -1,16 +1,20 @@
 // The composer: from a song description (tools/music/song_text.h) to a score and
 // the module file.
 //
-// Every section is cut into patterns of four bars, one chord a bar. In each
-// bar the bass starts on the chord's root, the arpeggio plays the chord, the
-// pad holds a chord tone near the one before, and the drums keep the groove
-// (kick and snare on the beats, hats between, a fill before the next section).
-// The lead sings four-bar phrases (tools/music/melody.h): the chorus states
-// the song's hook and develops it, the verse a calmer cell grown from it, an
-// answer climbs to the phrase's top and a cadence closes it, half or full. A
-// verse or chorus played again gets a variant of its patterns (another
-// development, the answer's rhythm turned round, a drum fill). The echo channel repeats the lead a few rows later and
-// quieter; the harmony doubles it a third below in the chorus.
+// Every section is cut into patterns of four bars, a chord a bar or two (the
+// second from the third beat). In each bar the bass starts on the chord's
+// root (or the note it holds under it) and strikes with the kick, the
+// arpeggio plays the chord, the pad holds a chord tone near the one before,
+// and the drums keep the groove (kick and snare on the beats, hats between, a
+// crash on a section's start, fills that vary at phrase ends, a roll into the
+// chorus). The lead sings four-bar phrases (tools/music/melody.h): the chorus
+// states the song's hook and develops it, the verse a calmer cell grown from
+// it, an answer climbs to the phrase's top and a cadence closes it, half or
+// full. A verse or chorus played again gets a varied set of patterns for each
+// time round, up to three; a lifted final chorus counts as the next time
+// round. The echo channel repeats the lead a few rows later and quieter; the
+// harmony doubles it a third below in the chorus, and the last chorus adds a
+// countermelody (tools/music/counterline.h).
 #pragma once
 
 #include <cstdint>
