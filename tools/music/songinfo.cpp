@@ -91,7 +91,12 @@ void Describe(const ComposedSong& song) {
   std::printf("\n");
   for (const Section& sec : t.sections) {
     std::printf("  %-7s", SectionName(sec.kind));
-    for (const Chord& c : sec.chords) std::printf(" %s", c.text.c_str());
+    for (size_t bar = 0; bar < sec.chords.size(); ++bar) {
+      const std::string& early = sec.chords[bar].text;
+      const std::string late = bar < sec.late.size() ? sec.late[bar].text : "";
+      std::printf(" %s%s%s", early.c_str(), late.empty() || late == early ? "" : "-", late == early ? "" : late.c_str());
+    }
+    if (sec.lift) std::printf("  (lifted %d)", sec.lift);
     std::printf("\n");
   }
   std::printf("  order:");
