@@ -192,6 +192,7 @@ TForm1::TForm1() {
 
   OnCreate = [this](TObject* sender) { FormCreate(sender); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+  OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
   auto controlOf = [this](const ControlRow& row) -> TControl* {
     if (row.image) return this->*row.image;
     if (row.hot) return this->*row.hot;
@@ -521,6 +522,24 @@ void TForm1::Teardown() {
 
 // A close request from the system; leaving Action alone ends the application.
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { Teardown(); }
+
+void TForm1::FormKeyDown(TObject* /*Sender*/, uint16_t& Key, TShiftState Shift) {
+  if (Key == vkQ) {
+    if (Shift & ssCtrl) Close();
+    return;
+  }
+  THotImage* button = nullptr;
+  switch (Key) {
+    case vkSpace:
+    case vkMediaPlayPause: button = PauseFlag ? HotImage3 : HotImage4; break;
+    case vkLeft:
+    case vkMediaPrevTrack: button = HotImage1; break;
+    case vkRight:
+    case vkMediaNextTrack: button = HotImage2; break;
+    case vkMediaStop: button = HotImage4; break;
+  }
+  if (button && button->Enabled() && button->OnClick) button->OnClick(button);
+}
 
 void TForm1::HotImage6Click(TObject* /*Sender*/) {
   Teardown();

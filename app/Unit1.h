@@ -63,6 +63,9 @@ class TForm1 : public TForm {
 
   void FormCreate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
+  // The keyboard and its media keys act as clicks on the transport buttons
+  // (only while the button is enabled); Ctrl+Q is a close request.
+  void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
   void HotImage6Click(TObject* Sender);
   void HotImage1Click(TObject* Sender);  // previous
   void HotImage2Click(TObject* Sender);  // next

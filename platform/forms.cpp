@@ -269,6 +269,10 @@ void TForm::MouseUp(int x, int y, TMouseButton button, TShiftState shift) {
   UpdateHover();
 }
 
+void TForm::KeyDown(uint16_t key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
 void TForm::MouseLeaveWindow() {
   pointerInside_ = false;
   UpdateHover();

@@ -32,6 +32,20 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
+// Keys as the host hands them to the form: the framework's virtual key
+// numbers, for the keys the program answers.
+enum : uint16_t {
+  vkSpace = 0x20,
+  vkLeft = 0x25,
+  vkRight = 0x27,
+  vkQ = 0x51,
+  vkMediaNextTrack = 0xB0,
+  vkMediaPrevTrack = 0xB1,
+  vkMediaStop = 0xB2,
+  vkMediaPlayPause = 0xB3
+};
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+
 // What a paint box draws on: a window into the form's framebuffer whose origin
 // is the paint box's top-left corner, clipped to the paint box.
 class TCanvas {
@@ -198,6 +212,7 @@ class TForm : public TObject {
 
   TNotifyEvent OnCreate;
   TCloseEvent OnClose;
+  TKeyEvent OnKeyDown;
 
   // A close request from the system: runs OnClose with the action caHide;
   // caNone keeps the program running, caMinimize minimises it, anything else
@@ -217,6 +232,8 @@ class TForm : public TObject {
   void MouseDown(int x, int y, TMouseButton button, TShiftState shift);
   void MouseUp(int x, int y, TMouseButton button, TShiftState shift);
   void MouseLeaveWindow();
+  // A key went down (never its repeats) while the window had the focus.
+  void KeyDown(uint16_t key, TShiftState shift);
   // Re-evaluates which control is under the (still) pointer and sends
   // pointer-left then pointer-entered when it changed. Run after every event.
   void UpdateHover();

@@ -191,6 +191,33 @@ void SdlHost::FollowDrag(TForm& form, int x, int y) {
   SDL_FlushEvent(SDL_MOUSEMOTION);
 }
 
+namespace {
+
+// The form's key for an SDL key; 0 for keys the program does not answer.
+uint16_t KeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_SPACE: return vkSpace;
+    case SDLK_LEFT: return vkLeft;
+    case SDLK_RIGHT: return vkRight;
+    case SDLK_q: return vkQ;
+    case SDLK_AUDIONEXT: return vkMediaNextTrack;
+    case SDLK_AUDIOPREV: return vkMediaPrevTrack;
+    case SDLK_AUDIOSTOP: return vkMediaStop;
+    case SDLK_AUDIOPLAY: return vkMediaPlayPause;
+    default: return 0;
+  }
+}
+
+TShiftState ShiftOfKey(uint16_t mod) {
+  TShiftState shift = 0;
+  if (mod & KMOD_SHIFT) shift |= ssShift;
+  if (mod & KMOD_ALT) shift |= ssAlt;
+  if (mod & KMOD_CTRL) shift |= ssCtrl;
+  return shift;
+}
+
+}  // namespace
+
 void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
   TMouseButton button;
   switch (e.type) {
@@ -207,6 +234,11 @@ void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (ButtonOf(e.button.button, button))
         form.MouseUp(e.button.x, e.button.y, button, ShiftOf(SDL_GetMouseState(nullptr, nullptr)));
+      break;
+    case SDL_KEYDOWN:
+      // A held key repeats: it counts once, as one click.
+      if (!e.key.repeat)
+        if (const uint16_t key = KeyOf(e.key.keysym.sym)) form.KeyDown(key, ShiftOfKey(e.key.keysym.mod));
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {

@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/forms.h"
 #include "platform/sdl_host.h"
@@ -115,6 +117,39 @@ TEST_F(SdlHostTest, AQuitRequestWithoutAFormEndsTheLoop) {
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(host.PumpEvents(nullptr, 0));
+}
+
+// Keys reach the form as its own key numbers with their modifiers, once per
+// press: a repeat of a held key and keys the program does not answer stay
+// out.
+TEST_F(SdlHostTest, KeysReachTheFormOncePerPress) {
+  SdlHost host;
+  ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
+  TForm form;
+  std::vector<std::pair<uint16_t, TShiftState>> got;
+  form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState shift) { got.emplace_back(key, shift); };
+  const struct {
+    SDL_Keycode sym;
+    uint16_t mod;
+    uint8_t repeat;
+  } presses[] = {{SDLK_SPACE, 0, 0},       {SDLK_SPACE, 0, 1},          {SDLK_LEFT, KMOD_LSHIFT, 0},
+                 {SDLK_RIGHT, 0, 0},       {SDLK_a, 0, 0},              {SDLK_q, KMOD_RCTRL, 0},
+                 {SDLK_AUDIOPLAY, 0, 0},   {SDLK_AUDIONEXT, 0, 0},      {SDLK_AUDIOPREV, KMOD_LALT, 0},
+                 {SDLK_AUDIOSTOP, 0, 0}};
+  for (const auto& p : presses) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = p.sym;
+    e.key.keysym.mod = p.mod;
+    e.key.repeat = p.repeat;
+    SDL_PushEvent(&e);
+  }
+  EXPECT_TRUE(host.PumpEvents(&form, 0));
+  const std::vector<std::pair<uint16_t, TShiftState>> expected = {
+      {vkSpace, 0},          {vkLeft, ssShift},           {vkRight, 0},
+      {vkQ, ssCtrl},         {vkMediaPlayPause, 0},       {vkMediaNextTrack, 0},
+      {vkMediaPrevTrack, ssAlt}, {vkMediaStop, 0}};
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace

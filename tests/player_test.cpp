@@ -295,4 +295,55 @@ TEST_F(PlayerTest, PauseThenPlayWhileArmedStartsRow30FromItsBeginning) {
   EXPECT_EQ(PauseFlag, 0);
 }
 
+// Each key is a click on its button: Space and the play/pause media key
+// pause while playing and play after a pause, Left and Right and the track
+// media keys step, the stop media key pauses. A key without its button does
+// nothing, nor does Q without Ctrl.
+TEST_F(PlayerTest, KeysActAsTheirButtons) {
+  const struct {
+    uint16_t key;
+    bool paused;       // before the key
+    int track;         // after it
+    uint8_t pauseFlag; // after it
+    int loads;
+  } cases[] = {
+      {vkRight, false, 1, 0, 1},           {vkMediaNextTrack, false, 1, 0, 1}, {vkLeft, false, 29, 0, 1},
+      {vkMediaPrevTrack, false, 29, 0, 1}, {vkSpace, false, 0, 1, 0},          {vkMediaPlayPause, false, 0, 1, 0},
+      {vkSpace, true, 0, 0, 0},            {vkMediaPlayPause, true, 0, 0, 0},  {vkMediaStop, false, 0, 1, 0},
+      {vkMediaStop, true, 0, 1, 0},        {vkQ, false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CurrentTrack = 0;
+    PauseFlag = 0;
+    if (c.paused) Click(form_->HotImage4);
+    Fake().calls.clear();
+    form_->KeyDown(c.key, 0);
+    SCOPED_TRACE(testing::Message() << "key " << c.key << (c.paused ? " paused" : " playing"));
+    EXPECT_EQ(CurrentTrack, c.track);
+    EXPECT_EQ(PauseFlag, c.pauseFlag);
+    EXPECT_EQ(Fake().Count("LoadModule"), c.loads);
+  }
+  EXPECT_FALSE(app_->Terminated());
+}
+
+// While the hidden part plays every button is off, and so is every key but
+// Ctrl+Q; after a pause while armed, Space enters it as the play button does.
+TEST_F(PlayerTest, KeysFollowTheButtonsIntoTheHiddenPart) {
+  Arm();
+  Click(form_->HotImage4);
+  form_->KeyDown(vkSpace, 0);
+  ASSERT_EQ(CurrentTrack, kHiddenRow);
+  Fake().calls.clear();
+  for (uint16_t key : {vkSpace, vkLeft, vkRight, vkMediaPlayPause, vkMediaNextTrack, vkMediaPrevTrack, vkMediaStop})
+    form_->KeyDown(key, 0);
+  EXPECT_TRUE(Fake().calls.empty());
+  EXPECT_EQ(CurrentTrack, kHiddenRow);
+  EXPECT_EQ(PauseFlag, 0);
+
+  form_->KeyDown(vkQ, ssCtrl);
+  EXPECT_TRUE(app_->Terminated());
+  EXPECT_EQ(form_->TeardownCount(), 1);
+  EXPECT_EQ(Fake().Ops(), (std::vector<std::string>{"StopOutput", "CloseLibrary"}));
+}
+
 }  // namespace

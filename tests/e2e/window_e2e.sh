@@ -62,6 +62,22 @@ convert "$artefacts/after-next.png" -crop 158x13+8+174 "$artefacts/title-after.p
 check "next changes the title panel" \
   test "$(compare -metric AE "$artefacts/title-before.png" "$artefacts/title-after.png" null: 2>&1)" != 0
 
+# The keyboard, as a person at the window would use it.
+xdotool windowfocus "$window"
+sleep 0.2
+xdotool key Right
+sleep 0.4
+shot after-right
+convert "$artefacts/after-right.png" -crop 158x13+8+174 "$artefacts/title-right.png"
+check "Right steps to the next title" \
+  test "$(compare -metric AE "$artefacts/title-after.png" "$artefacts/title-right.png" null: 2>&1)" != 0
+xdotool key Left
+sleep 0.4
+shot after-left
+convert "$artefacts/after-left.png" -crop 158x13+8+174 "$artefacts/title-left.png"
+check "Left steps back to the title before" \
+  test "$(compare -metric AE "$artefacts/title-after.png" "$artefacts/title-left.png" null: 2>&1)" = 0
+
 click 256 12  # collapse
 read_geometry
 check "collapse makes the window 296 x 53" test "${WIDTH}x$HEIGHT" = 296x53
