@@ -351,11 +351,15 @@ void TForm::RunDueTimers(uint64_t nowMs) {
   UpdateHover();
 }
 
-uint64_t TForm::NextTimerDue() const {
+uint64_t TForm::NextTimerDue(uint64_t slackMs) const {
   uint64_t next = UINT64_MAX;
   for (const TTimer* t : timers_)
     if (t->Running()) next = std::min(next, t->due_);
-  return next;
+  if (next == UINT64_MAX) return next;
+  uint64_t last = next;
+  for (const TTimer* t : timers_)
+    if (t->Running() && t->due_ - next <= slackMs) last = std::max(last, t->due_);
+  return last;
 }
 
 // ---- the application ----
@@ -409,6 +413,11 @@ void TApplication::Run() {
   windowCreated_ = false;
 }
 
+// Timers falling due this close together share one wake-up: the earlier
+// ones wait for the last (a meter's 40 ms and the effect's period drift
+// apart a millisecond a tick and would otherwise wake the loop twice).
+constexpr uint64_t kTimerSlackMs = 4;
+
 // One turn: wait for events until the next timer or present is due, hand the
 // events over, run the due timers, then present if something was drawn and
 // about a display refresh has passed since the last present.
@@ -418,7 +427,7 @@ void TApplication::ProcessMessages(uint64_t maxWaitMs) {
   const uint64_t now = host_->NowMs();
   uint64_t deadline = maxWaitMs > UINT64_MAX - now ? UINT64_MAX : now + maxWaitMs;
   if (form) {
-    deadline = std::min(deadline, form->NextTimerDue());
+    deadline = std::min(deadline, form->NextTimerDue(kTimerSlackMs));
     if (shown_ && form->NeedsPresent())
       deadline = std::min(deadline, presented_ ? lastPresentMs_ + host_->RefreshMs() : now);
   }

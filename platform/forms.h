@@ -260,9 +260,11 @@ class TForm : public TObject {
 
   // Timers: run every due timer's OnTimer once (a timer late by several
   // periods ticks once and keeps its phase), and say when the next one is
-  // due (UINT64_MAX when none).
+  // due (UINT64_MAX when none). With a slack, the answer is when the last of
+  // the timers falling due within slackMs of the first is due, so that one
+  // wake-up serves them all; none runs early.
   void RunDueTimers(uint64_t nowMs);
-  uint64_t NextTimerDue() const;
+  uint64_t NextTimerDue(uint64_t slackMs = 0) const;
 
   const std::vector<TControl*>& Controls() const { return controls_; }
   const std::vector<TTimer*>& Timers() const { return timers_; }

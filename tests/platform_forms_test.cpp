@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "platform/forms.h"
@@ -181,6 +182,35 @@ TEST_F(FormTest, ALateWakeUpDoesNotSplitPresentsFromTheTimer) {
   EXPECT_EQ(host.waits.size(), 21u);
   EXPECT_EQ(host.presents, 20);
   EXPECT_EQ(host.lastPresented[0], 18u);
+}
+
+// Timers falling due a few milliseconds apart share one wake-up: the earlier
+// waits for the later, never runs before its time, and keeps its phase.
+TEST_F(FormTest, TimersDueTogetherShareOneWakeUp) {
+  TTimer meter(form), effect(form);
+  meter.SetInterval(40);
+  effect.SetInterval(41);
+  std::vector<uint64_t> meterAt, effectAt;
+  meter.OnTimer = [&](TObject*) { meterAt.push_back(host.now); };
+  effect.OnTimer = [&](TObject*) { effectAt.push_back(host.now); };
+  host.sleepAdvancesClock = true;
+  for (int turn = 0; turn < 100 && host.now < 400; ++turn) app.ProcessMessages(UINT64_MAX);
+  ASSERT_EQ(meterAt.size(), 10u);
+  ASSERT_EQ(effectAt.size(), 9u);
+  for (size_t k = 0; k < meterAt.size(); ++k) {
+    EXPECT_GE(meterAt[k], 40 * (k + 1));
+    EXPECT_LE(meterAt[k], 40 * (k + 1) + 4);
+  }
+  for (size_t k = 0; k < effectAt.size(); ++k) {
+    EXPECT_GE(effectAt[k], 41 * (k + 1));
+    EXPECT_LE(effectAt[k], 41 * (k + 1) + 4);
+  }
+  EXPECT_EQ(meterAt[0], 41u);
+  EXPECT_EQ(effectAt[0], 41u);
+  std::set<uint64_t> wakeUps(meterAt.begin(), meterAt.end());
+  wakeUps.insert(effectAt.begin(), effectAt.end());
+  EXPECT_EQ(host.waits.size(), wakeUps.size()) << "a wake-up served no timer";
+  EXPECT_LT(wakeUps.size(), meterAt.size() + effectAt.size() - 3);
 }
 
 TEST_F(FormTest, NothingToDoMeansWaitingForEvents) {
