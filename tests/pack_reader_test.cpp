@@ -439,8 +439,10 @@ TEST_F(PackDeathTest, WrongSignatureLine) {
 TEST_F(PackDeathTest, StoredFormsThatDoNotExpand) {
   const Bytes inner = BuildInnerPack(kFour);
   const Bytes stored = CompressPack(inner);
+  ASSERT_GE(stored.size(), 8u);
   auto withLengths = [&](uint32_t c, uint32_t e) {
     Bytes s = stored;
+    if (s.size() < 8) return s;  // never: asserted above, but the optimiser cannot see it
     for (int i = 0; i < 4; i++) s[size_t(i)] = uint8_t(c >> (8 * i)), s[size_t(4 + i)] = uint8_t(e >> (8 * i));
     return s;
   };
