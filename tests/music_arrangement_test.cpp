@@ -406,6 +406,16 @@ TEST(Arrangement, TheCountermelodyMovesAgainstTheLeadUnderIt) {
     }
     EXPECT_GE(contrary, 2) << c.what;
   }
+  // A bar of two chords (i, then VII from its third beat, no tone shared): the second half's
+  // note is a tone of VII.
+  std::vector<Chord> late = chords;
+  ASSERT_TRUE(ParseChord("VII", key, &late[0]));
+  const std::vector<Note> changing =
+      CounterLine({Note{0, 8, 72}, Note{8, 8, 71}, Note{16, 16, 72}}, chords, 16, 50, 69, late);
+  ASSERT_EQ(changing.size(), 4u);
+  const std::vector<int> seventh = ChordClasses(late[0]);
+  EXPECT_NE(std::find(seventh.begin(), seventh.end(), changing[1].pitch % 12), seventh.end())
+      << changing[1].pitch << " is no tone of VII";
   EXPECT_EQ(SoundingPitch({Note{0, 4, 60}, Note{8, 4, 62}}, 5), kNoNote) << "a rest";
   EXPECT_EQ(SoundingPitch({Note{0, 4, 60}, Note{8, 4, 62}}, 9), 62);
 }

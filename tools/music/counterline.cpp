@@ -19,7 +19,7 @@ int SoundingPitch(const std::vector<Note>& lead, int row) {
 }
 
 std::vector<Note> CounterLine(const std::vector<Note>& lead, const std::vector<Chord>& chords, int rowsPerBar,
-                              int low, int high) {
+                              int low, int high, const std::vector<Chord>& late) {
   const int step = rowsPerBar % 8 == 0 ? rowsPerBar / 2 : rowsPerBar;
   std::vector<Note> line;
   int previous = kNoNote, leadBefore = kNoNote;
@@ -27,7 +27,9 @@ std::vector<Note> CounterLine(const std::vector<Note>& lead, const std::vector<C
   for (int row = 0; row < rows; row += step) {
     const int leadNow = SoundingPitch(lead, row);
     const int ceiling = leadNow == kNoNote ? high : std::min(high, leadNow - kUnderLead);
-    std::vector<int> tones = PitchesIn(ChordClasses(chords[static_cast<size_t>(row / rowsPerBar)]), low, high);
+    const size_t bar = static_cast<size_t>(row / rowsPerBar);
+    const bool second = row % rowsPerBar >= kChangeRow && bar < late.size();
+    std::vector<int> tones = PitchesIn(ChordClasses(second ? late[bar] : chords[bar]), low, high);
     std::vector<int> under;
     for (int p : tones)
       if (p <= ceiling) under.push_back(p);

@@ -10,9 +10,10 @@
 #include "tools/music/pattern_context.h"
 
 // The line for a pattern of chords.size() bars of rowsPerBar rows, within
-// low..high (an octave or more apart).
+// low..high (an octave or more apart). `late`, when given, holds each bar's
+// chord from its change row on (the same chord where the bar keeps one).
 std::vector<Note> CounterLine(const std::vector<Note>& lead, const std::vector<Chord>& chords, int rowsPerBar,
-                              int low, int high);
+                              int low, int high, const std::vector<Chord>& late = {});
 
 // The lead's pitch sounding at `row` (its last note struck at or before it),
 // or kNoNote before its first note or in a rest.

@@ -381,10 +381,13 @@ void WriteHats(Context& c, int ch) {
 void WriteCounterLine(Context& c, int ch, const std::vector<Note>& lead) {
   const Role role = c.t.channels[static_cast<size_t>(ch)];
   const int slot = role == Role::Echo ? kEchoSound : static_cast<int>(role);
-  std::vector<Chord> chords;
-  for (int bar = 0; bar < kBarsPerPattern; ++bar) chords.push_back(c.ChordAt(bar));
+  std::vector<Chord> chords, late;
+  for (int bar = 0; bar < kBarsPerPattern; ++bar) {
+    chords.push_back(c.ChordAt(bar));
+    late.push_back(c.ChordAtRow(bar * c.rowsPerBar + kChangeRow));
+  }
   for (int row = 0; row < c.p.rows; ++row) c.p.at(row, ch) = ScoreCell();
-  for (const Note& n : CounterLine(lead, chords, c.rowsPerBar, kCounterLow, kCounterHigh)) {
+  for (const Note& n : CounterLine(lead, chords, c.rowsPerBar, kCounterLow, kCounterHigh, late)) {
     ScoreCell& cell = c.p.at(n.row, ch);
     cell.note = n.pitch;
     cell.instrument = c.band.instrument[slot];
