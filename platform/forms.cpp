@@ -189,6 +189,34 @@ void TForm::SetPosition(int left, int top) {
   if (THost* host = Host()) host->SyncWindow(*this);
 }
 
+void TForm::StartScaling() {
+  designWidth_ = clientWidth_;
+  designHeight_ = clientHeight_;
+  THost* host = Host();
+  if (!host) return;
+  const TScreenArea area = host->ScreenArea(*this);
+  startingScale_ = scale_ =
+      FittingScale(DesktopScaleOf(host->DesktopScale()), clientWidth_, clientHeight_, area);
+  FitOnScreen(left_, top_, WindowWidth(), WindowHeight(), area);
+  host->SyncWindow(*this);
+}
+
+// The fit is judged at the form's largest size, so that expanding a
+// collapsed window never takes it off the screen.
+void TForm::SetScale(int n) {
+  THost* host = Host();
+  const TScreenArea area = host ? host->ScreenArea(*this) : TScreenArea{};
+  n = FittingScale(n, std::max(clientWidth_, designWidth_), std::max(clientHeight_, designHeight_), area);
+  if (n == scale_) return;
+  const int centreX = left_ + WindowWidth() / 2, centreY = top_ + WindowHeight() / 2;
+  scale_ = n;
+  left_ = centreX - WindowWidth() / 2;
+  top_ = centreY - WindowHeight() / 2;
+  FitOnScreen(left_, top_, WindowWidth(), WindowHeight(), area);
+  Invalidate();
+  if (host) host->SyncWindow(*this);
+}
+
 void TForm::SetIcon(const TBitmap& icon) {
   icon_ = icon;
   if (THost* host = Host()) host->SyncWindow(*this);
@@ -270,6 +298,16 @@ void TForm::MouseUp(int x, int y, TMouseButton button, TShiftState shift) {
 }
 
 void TForm::KeyDown(uint16_t key, TShiftState shift) {
+  if (shift & ssCtrl) {
+    switch (key) {
+      case vkOemPlus:
+      case vkAdd: SetScale(scale_ + 1); return;
+      case vkOemMinus:
+      case vkSubtract: SetScale(scale_ - 1); return;
+      case vk0:
+      case vkNumpad0: SetScale(startingScale_); return;
+    }
+  }
   if (OnKeyDown) OnKeyDown(this, key, shift);
 }
 
@@ -403,6 +441,7 @@ void TApplication::ShowException(const std::string& message) {
 void TApplication::Run() {
   TForm* form = MainForm();
   if (terminated_ || !form || !host_) return;
+  form->StartScaling();
   host_->CreateWindow(*form);
   windowCreated_ = true;
   host_->ShowWindow(*form);

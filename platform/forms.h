@@ -36,13 +36,19 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // numbers, for the keys the program answers.
 enum : uint16_t {
   vkSpace = 0x20,
+  vk0 = 0x30,
   vkLeft = 0x25,
   vkRight = 0x27,
   vkQ = 0x51,
+  vkNumpad0 = 0x60,
+  vkAdd = 0x6B,       // the keypad's +
+  vkSubtract = 0x6D,  // the keypad's -
   vkMediaNextTrack = 0xB0,
   vkMediaPrevTrack = 0xB1,
   vkMediaStop = 0xB2,
-  vkMediaPlayPause = 0xB3
+  vkMediaPlayPause = 0xB3,
+  vkOemPlus = 0xBB,  // the = / + key
+  vkOemMinus = 0xBD  // the - / _ key
 };
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 
@@ -205,6 +211,22 @@ class TForm : public TObject {
   int Left() const { return left_; }
   int Top() const { return top_; }
   void SetPosition(int left, int top);
+  // The window's scale: it shows the client area with every pixel an
+  // n x n square (1 to 4). Client coordinates, sizes and the framebuffer stay
+  // those of 1x; the host draws and reads the pointer through the scale.
+  int Scale() const { return scale_; }
+  int WindowWidth() const { return clientWidth_ * scale_; }
+  int WindowHeight() const { return clientHeight_ * scale_; }
+  // The scale the desktop asked for at the start (what Ctrl+0 goes back to).
+  int StartingScale() const { return startingScale_; }
+  // Takes the desktop's scale, at most what fits the screen, and moves the
+  // window the least needed to fit on the screen. Run once, before the
+  // window is created.
+  void StartScaling();
+  // A new scale (clamped to 1..4 and to what fits the screen at the form's
+  // largest size); the window keeps its centre where it was, inside the
+  // screen.
+  void SetScale(int n);
   // The window's icon: transparent wherever it has the colour of its
   // bottom-left pixel.
   void SetIcon(const TBitmap& icon);
@@ -233,6 +255,8 @@ class TForm : public TObject {
   void MouseUp(int x, int y, TMouseButton button, TShiftState shift);
   void MouseLeaveWindow();
   // A key went down (never its repeats) while the window had the focus.
+  // Ctrl with + (or =), - and 0 scale the window up, down and back to the
+  // starting scale; every other key goes to OnKeyDown.
   void KeyDown(uint16_t key, TShiftState shift);
   // Re-evaluates which control is under the (still) pointer and sends
   // pointer-left then pointer-entered when it changed. Run after every event.
@@ -280,6 +304,8 @@ class TForm : public TObject {
 
   std::string caption_;
   int clientWidth_ = 0, clientHeight_ = 0, left_ = 0, top_ = 0;
+  int scale_ = 1, startingScale_ = 1;
+  int designWidth_ = 0, designHeight_ = 0;  // the client size when scaling started
   TBitmap icon_;
   std::vector<TControl*> controls_;
   std::vector<TTimer*> timers_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphics.h"
+#include "platform/window_scale.h"
 
 class TForm;
 
@@ -21,10 +22,11 @@ class THost {
   virtual void CreateWindow(TForm& form) = 0;
   virtual void ShowWindow(TForm& form) = 0;
   virtual void DestroyWindow() = 0;
-  // Keeps the window's caption, client size, position and icon in step with
-  // the form's.
+  // Keeps the window's caption, size (the client size times the form's
+  // scale), position and icon in step with the form's.
   virtual void SyncWindow(TForm& form) = 0;
-  // Puts the form's framebuffer on the screen.
+  // Puts the form's framebuffer on the screen, each pixel a square of the
+  // form's scale.
   virtual void Present(TForm& form) = 0;
   // Shortest time between two presents (one display refresh).
   virtual uint64_t RefreshMs() = 0;
@@ -32,6 +34,12 @@ class THost {
   virtual void Minimize() = 0;
   // The window follows the pointer until the left button is released.
   virtual void BeginWindowDrag(TForm& form) = 0;
+
+  // The desktop's own scale settings, read afresh each time.
+  virtual TDesktopScale DesktopScale() = 0;
+  // The part of the screen the window may use: the work area of the display
+  // it stands on (or, before it exists, of the one holding the form's place).
+  virtual TScreenArea ScreenArea(TForm& form) = 0;
 
   // Waits at most timeoutMs for events and hands each to the form (mouse
   // events, close requests). Answers false when the application should end

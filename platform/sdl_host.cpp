@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/forms.h"
+#include "platform/x_resources.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ uint64_t SdlHost::NowMs() { return SDL_GetTicks64(); }
 void SdlHost::CreateWindow(TForm& form) {
   if (!video_ || window_) return;
   window_ = SDL_CreateWindow(form.Caption().c_str(), form.Left(), form.Top(),
-                             std::max(form.ClientWidth(), 1), std::max(form.ClientHeight(), 1),
+                             std::max(form.WindowWidth(), 1), std::max(form.WindowHeight(), 1),
                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!window_) {
     std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
@@ -116,8 +117,8 @@ void SdlHost::SyncWindow(TForm& form) {
   if (form.Caption() != SDL_GetWindowTitle(window_)) SDL_SetWindowTitle(window_, form.Caption().c_str());
   int w = 0, h = 0, x = 0, y = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  if (w != form.ClientWidth() || h != form.ClientHeight())
-    SDL_SetWindowSize(window_, std::max(form.ClientWidth(), 1), std::max(form.ClientHeight(), 1));
+  if (w != form.WindowWidth() || h != form.WindowHeight())
+    SDL_SetWindowSize(window_, std::max(form.WindowWidth(), 1), std::max(form.WindowHeight(), 1));
   SDL_GetWindowPosition(window_, &x, &y);
   if (x != form.Left() || y != form.Top()) SDL_SetWindowPosition(window_, form.Left(), form.Top());
 
@@ -139,18 +140,48 @@ void SdlHost::SyncWindow(TForm& form) {
   SDL_FreeSurface(surface);
 }
 
+namespace {
+
+// Copies a w x h block of the framebuffer, from (x, y), to the surface with
+// every pixel an n x n square. Each framebuffer row is converted to the
+// surface's format once, widened, and copied to its n rows.
+void CopyScaled(const TForm& form, int x, int y, int w, int h, int n, SDL_Surface* surface,
+                std::vector<uint8_t>& row) {
+  const int bpp = surface->format->BytesPerPixel;
+  row.resize(static_cast<size_t>(w) * bpp);
+  const TPixel* frame = form.Framebuffer().data();
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  for (int fy = y; fy < y + h; ++fy) {
+    uint8_t* first = pixels + static_cast<size_t>(fy) * n * surface->pitch + static_cast<size_t>(x) * n * bpp;
+    const TPixel* src = frame + static_cast<size_t>(fy) * form.ClientWidth() + x;
+    if (n == 1) {
+      SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, src, w * 4, surface->format->format, first,
+                        surface->pitch);
+      continue;
+    }
+    SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, src, w * 4, surface->format->format, row.data(),
+                      w * bpp);
+    uint8_t* out = first;
+    for (int fx = 0; fx < w; ++fx)
+      for (int k = 0; k < n; ++k, out += bpp) std::memcpy(out, row.data() + static_cast<size_t>(fx) * bpp, bpp);
+    for (int k = 1; k < n; ++k)
+      std::memcpy(first + static_cast<size_t>(k) * surface->pitch, first, static_cast<size_t>(w) * n * bpp);
+  }
+}
+
+}  // namespace
+
 void SdlHost::Present(TForm& form) {
   if (!window_) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   // Right after a resize the surface may still have the old size.
-  const int w = std::min(surface->w, form.ClientWidth());
-  const int h = std::min(surface->h, form.ClientHeight());
+  const int n = form.Scale();
+  const int w = std::min(surface->w / n, form.ClientWidth());
+  const int h = std::min(surface->h / n, form.ClientHeight());
   if (w > 0 && h > 0) {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, form.Framebuffer().data(),
-                      form.ClientWidth() * 4, surface->format->format, surface->pixels,
-                      surface->pitch);
+    CopyScaled(form, 0, 0, w, h, n, surface, rowBuffer_);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   }
   SDL_UpdateWindowSurface(window_);
@@ -176,8 +207,8 @@ void SdlHost::BeginWindowDrag(TForm& form) {
   if (window_) SDL_GetWindowPosition(window_, &x, &y);
   dragWindowX_ = x;
   dragWindowY_ = y;
-  dragPointerX_ = x + form.PointerX();
-  dragPointerY_ = y + form.PointerY();
+  dragPointerX_ = x + pointerX_;
+  dragPointerY_ = y + pointerY_;
 }
 
 // (x, y): the pointer in the window, from a motion event.
@@ -200,6 +231,13 @@ uint16_t KeyOf(SDL_Keycode key) {
     case SDLK_LEFT: return vkLeft;
     case SDLK_RIGHT: return vkRight;
     case SDLK_q: return vkQ;
+    case SDLK_EQUALS:
+    case SDLK_PLUS: return vkOemPlus;
+    case SDLK_KP_PLUS: return vkAdd;
+    case SDLK_MINUS: return vkOemMinus;
+    case SDLK_KP_MINUS: return vkSubtract;
+    case SDLK_0: return vk0;
+    case SDLK_KP_0: return vkNumpad0;
     case SDLK_AUDIONEXT: return vkMediaNextTrack;
     case SDLK_AUDIOPREV: return vkMediaPrevTrack;
     case SDLK_AUDIOSTOP: return vkMediaStop;
@@ -207,6 +245,10 @@ uint16_t KeyOf(SDL_Keycode key) {
     default: return 0;
   }
 }
+
+// A window pixel's client pixel: the floor of v / n, also left of and above
+// the window, where a held button still reports the pointer.
+int Unscale(int v, int n) { return v >= 0 ? v / n : -((-v + n - 1) / n); }
 
 TShiftState ShiftOfKey(uint16_t mod) {
   TShiftState shift = 0;
@@ -220,20 +262,26 @@ TShiftState ShiftOfKey(uint16_t mod) {
 
 void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
   TMouseButton button;
+  const int n = form.Scale();
   switch (e.type) {
     case SDL_MOUSEMOTION:
+      pointerX_ = e.motion.x, pointerY_ = e.motion.y;
       if (form.Dragging())
         FollowDrag(form, e.motion.x, e.motion.y);
       else
-        form.MouseMove(e.motion.x, e.motion.y, ShiftOf(e.motion.state));
+        form.MouseMove(Unscale(e.motion.x, n), Unscale(e.motion.y, n), ShiftOf(e.motion.state));
       break;
     case SDL_MOUSEBUTTONDOWN:
+      pointerX_ = e.button.x, pointerY_ = e.button.y;
       if (ButtonOf(e.button.button, button))
-        form.MouseDown(e.button.x, e.button.y, button, ShiftOf(SDL_GetMouseState(nullptr, nullptr)));
+        form.MouseDown(Unscale(e.button.x, n), Unscale(e.button.y, n), button,
+                       ShiftOf(SDL_GetMouseState(nullptr, nullptr)));
       break;
     case SDL_MOUSEBUTTONUP:
+      pointerX_ = e.button.x, pointerY_ = e.button.y;
       if (ButtonOf(e.button.button, button))
-        form.MouseUp(e.button.x, e.button.y, button, ShiftOf(SDL_GetMouseState(nullptr, nullptr)));
+        form.MouseUp(Unscale(e.button.x, n), Unscale(e.button.y, n), button,
+                     ShiftOf(SDL_GetMouseState(nullptr, nullptr)));
       break;
     case SDL_KEYDOWN:
       // A held key repeats: it counts once, as one click.
@@ -257,6 +305,26 @@ void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
       }
       break;
   }
+}
+
+TDesktopScale SdlHost::DesktopScale() {
+  TDesktopScale desktop;
+  if (const char* gdk = std::getenv("GDK_SCALE")) desktop.gdkScale = gdk;
+  const char* driver = video_ ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver && !std::strcmp(driver, "x11")) desktop.xftDpi = ReadXftDpi();
+  return desktop;
+}
+
+TScreenArea SdlHost::ScreenArea(TForm& form) {
+  if (!video_) return {};
+  int display = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+  if (display < 0) {
+    const SDL_Point place{form.Left(), form.Top()};
+    display = std::max(SDL_GetPointDisplayIndex(&place), 0);
+  }
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0) return {};
+  return {r.x, r.y, r.w, r.h};
 }
 
 bool SdlHost::PumpEvents(TForm* form, uint64_t timeoutMs) {

@@ -39,6 +39,8 @@ class SdlHost : public THost {
   void SetCursor(int cursor) override;
   void Minimize() override;
   void BeginWindowDrag(TForm& form) override;
+  TDesktopScale DesktopScale() override;
+  TScreenArea ScreenArea(TForm& form) override;
   bool PumpEvents(TForm* form, uint64_t timeoutMs) override;
   void MessageBox(const std::string& text, const std::string& caption) override;
   void ErrorBox(const std::string& text, const std::string& caption) override;
@@ -55,5 +57,9 @@ class SdlHost : public THost {
   SDL_Cursor* hand_ = nullptr;
   uint64_t refreshMs_ = 16;
   std::vector<uint32_t> iconPixels_;  // the icon given to the window last
+  std::vector<uint8_t> rowBuffer_;    // one framebuffer row in the surface's format
+  // The pointer in window pixels at the last mouse event (the form gets it
+  // divided by the scale).
+  int pointerX_ = 0, pointerY_ = 0;
   int dragPointerX_ = 0, dragPointerY_ = 0, dragWindowX_ = 0, dragWindowY_ = 0;
 };

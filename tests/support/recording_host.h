@@ -38,6 +38,11 @@ class RecordingHost : public THost {
   // Each PumpEvents delivers the events queued when it began.
   void Queue(std::function<void(TForm* form)> event) { events.push_back(std::move(event)); }
 
+  // What the desktop says of its scale, and the screen's work area (unknown
+  // unless a test sets it).
+  TDesktopScale desktopScale;
+  TScreenArea screenArea;
+
   // What the framework asked for.
   std::vector<RecordedBox> boxes;
   std::vector<int> cursors;           // every SetCursor, in order
@@ -57,6 +62,11 @@ class RecordingHost : public THost {
   void SetCursor(int cursor) override { cursors.push_back(cursor); }
   void Minimize() override { ++minimizes; }
   void BeginWindowDrag(TForm& form) override;
+  TDesktopScale DesktopScale() override { return desktopScale; }
+  TScreenArea ScreenArea(TForm& form) override {
+    (void)form;
+    return screenArea;
+  }
   bool PumpEvents(TForm* form, uint64_t timeoutMs) override;
   void MessageBox(const std::string& text, const std::string& caption) override;
   void ErrorBox(const std::string& text, const std::string& caption) override;

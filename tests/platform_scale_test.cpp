@@ -1,0 +1,215 @@
+// Window scaling: the desktop's settings in their order, the start on the
+// screen, Ctrl with + - 0, and the SDL host drawing and reading the pointer
+// through the scale on the dummy driver.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/sdl_host.h"
+#include "platform/window_scale.h"
+#include "tests/support/recording_host.h"
+
+namespace {
+
+struct ScaleCase {
+  const char* gdkScale;
+  double xftDpi;
+  int scale;
+};
+
+// GDK_SCALE first where it is a whole number, then Xft.dpi / 96 rounded,
+// then 1; never more than 4.
+TEST(DesktopScale, TakesGdkScaleThenXftDpiThenOne) {
+  const ScaleCase cases[] = {
+      {"2", 0, 2},    {"2", 288, 2},  {"1", 192, 1},  {"3", 96, 3},    {"9", 0, 4},
+      {"", 192, 2},   {"", 144, 2},   {"", 120, 1},   {"", 288, 3},    {"", 960, 4},
+      {"0", 192, 2},  {"x", 192, 2},  {"2x", 96, 1},  {"1.5", 0, 1},   {"-2", 0, 1},
+      {"", 0, 1},     {"", 40, 1},
+  };
+  for (const ScaleCase& c : cases)
+    EXPECT_EQ(DesktopScaleOf({c.gdkScale, c.xftDpi}), c.scale) << "GDK_SCALE=" << c.gdkScale << " dpi " << c.xftDpi;
+}
+
+TEST(DesktopScale, FitsTheScreenAndMovesTheLeastNeeded) {
+  const TScreenArea hd{0, 0, 1920, 1080}, small{0, 0, 1024, 768};
+  EXPECT_EQ(FittingScale(4, 296, 205, hd), 4);
+  EXPECT_EQ(FittingScale(4, 296, 205, small), 3);
+  EXPECT_EQ(FittingScale(2, 296, 205, {0, 0, 500, 400}), 1);  // even 1x does not fit: 1
+  EXPECT_EQ(FittingScale(3, 296, 205, {}), 3);                // screen unknown
+
+  struct Move {
+    TScreenArea area;
+    int w, h, left, top;
+  } moves[] = {
+      {hd, 592, 410, 474, 164},            // fits where it is
+      {small, 888, 615, 136, 153},         // pulled up and left
+      {{100, 50, 1024, 768}, 296, 205, 474, 164},
+      {{600, 200, 800, 600}, 296, 205, 600, 200},  // pushed down and right
+      {{0, 0, 200, 100}, 296, 205, 0, 0},  // too big: its corner on the screen
+  };
+  for (const Move& m : moves) {
+    int left = 474, top = 164;
+    FitOnScreen(left, top, m.w, m.h, m.area);
+    EXPECT_EQ(left, m.left);
+    EXPECT_EQ(top, m.top);
+  }
+}
+
+// A 296 x 205 form, as the disk's, on a recording host with a screen.
+class ScaleTest : public testing::Test {
+ protected:
+  ScaleTest() : app(&host) {
+    host.screenArea = {0, 0, 1920, 1080};
+    form = app.CreateForm<TForm>();
+    form->SetClientWidth(296);
+    form->SetClientHeight(205);
+    form->SetPosition(474, 164);
+  }
+  void Key(uint16_t key, TShiftState shift = ssCtrl) { form->KeyDown(key, shift); }
+  RecordingHost host;
+  TApplication app;
+  TForm* form;
+};
+
+TEST_F(ScaleTest, StartsAtTheDesktopScaleInTheDesignedPlaceWhenItFits) {
+  host.desktopScale = {"2", 288};
+  form->StartScaling();
+  EXPECT_EQ(form->Scale(), 2);
+  EXPECT_EQ(form->WindowWidth(), 592);
+  EXPECT_EQ(form->WindowHeight(), 410);
+  EXPECT_EQ(form->Left(), 474);
+  EXPECT_EQ(form->Top(), 164);
+  EXPECT_EQ(form->ClientWidth(), 296);  // the form itself stays 1x
+}
+
+TEST_F(ScaleTest, StartsNoLargerThanTheScreenAndMovedOntoIt) {
+  host.desktopScale = {"", 384};  // 4x asked
+  host.screenArea = {0, 0, 1024, 768};
+  form->StartScaling();
+  EXPECT_EQ(form->Scale(), 3);
+  EXPECT_EQ(form->StartingScale(), 3);
+  EXPECT_EQ(form->Left(), 1024 - 888);
+  EXPECT_EQ(form->Top(), 768 - 615);
+}
+
+TEST_F(ScaleTest, WithoutSettingsTheWindowIsAsDesigned) {
+  form->StartScaling();
+  EXPECT_EQ(form->Scale(), 1);
+  EXPECT_EQ(form->WindowWidth(), 296);
+  EXPECT_EQ(form->Left(), 474);
+  EXPECT_EQ(form->Top(), 164);
+}
+
+// Ctrl with either + key or the = key goes up, either - key down, either 0
+// back to the start; the window keeps its centre.
+TEST_F(ScaleTest, CtrlPlusMinusAndZeroKeepTheCentre) {
+  host.screenArea = {-2000, -2000, 6000, 6000};  // room at 4x all round
+  form->StartScaling();
+  std::vector<uint16_t> seen;
+  form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { seen.push_back(key); };
+  const int cx = 474 + 148, cy = 164 + 102;
+  const struct {
+    uint16_t key;
+    int scale;
+  } steps[] = {{vkOemPlus, 2}, {vkAdd, 3}, {vkOemPlus, 4}, {vkAdd, 4}, {vkOemMinus, 3},
+               {vk0, 1},       {vkAdd, 2}, {vkSubtract, 1}, {vkSubtract, 1}, {vkNumpad0, 1}};
+  for (const auto& step : steps) {
+    Key(step.key);
+    EXPECT_EQ(form->Scale(), step.scale);
+    // Within a pixel of the centre (odd sizes halve down).
+    EXPECT_NEAR(form->Left() + form->WindowWidth() / 2, cx, 1);
+    EXPECT_NEAR(form->Top() + form->WindowHeight() / 2, cy, 1);
+  }
+  EXPECT_TRUE(seen.empty());  // the zoom keys are the window's own
+  Key(vkOemPlus, 0);          // without Ctrl it is just a key
+  Key(vkSpace);
+  EXPECT_EQ(form->Scale(), 1);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{vkOemPlus, vkSpace}));
+}
+
+TEST_F(ScaleTest, AScaleChangeStaysOnTheScreenAndFitsTheExpandedWindow) {
+  host.screenArea = {0, 0, 1024, 768};
+  form->StartScaling();
+  form->SetPosition(700, 500);
+  form->SetScale(3);
+  EXPECT_EQ(form->Scale(), 3);
+  EXPECT_EQ(form->Left(), 1024 - 888);
+  EXPECT_EQ(form->Top(), 768 - 615);
+  // Collapsed, 4x would fit (53 x 4 rows), but expanding again would not.
+  form->SetClientHeight(53);
+  form->SetScale(4);
+  EXPECT_EQ(form->Scale(), 3);
+  EXPECT_EQ(form->WindowHeight(), 159);
+}
+
+class SdlScaleTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+};
+
+// At 2x the window is twice the size, each framebuffer pixel a 2 x 2 square,
+// and the pointer reaches the control under it in client pixels.
+TEST_F(SdlScaleTest, TheHostDrawsAndReadsThePointerThroughTheScale) {
+  setenv("GDK_SCALE", "2", 1);
+  SdlHost host;
+  ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
+  TApplication app(&host);
+  TForm* form = app.CreateForm<TForm>();
+  form->SetClientWidth(30);
+  form->SetClientHeight(20);
+  form->SetPosition(10, 10);
+  TPaintBox* box = new TPaintBox(form);
+  box->SetBounds(5, 4, 3, 2);
+  box->SetCursor(crHandPoint);
+  const TPixel dots[6] = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x123456};
+  box->OnPaint = [&](TObject*) { box->Canvas().CopyPixels(0, 0, dots, 3, 2); };
+  std::vector<std::pair<int, int>> moves;
+  box->OnMouseMove = [&](TObject*, TShiftState, int x, int y) { moves.emplace_back(x, y); };
+  int turns = 0;
+  TTimer* timer = new TTimer(form);
+  timer->SetInterval(20);
+  std::vector<uint32_t> shown;
+  int w = 0, h = 0;
+  timer->OnTimer = [&](TObject*) {
+    if (++turns == 1) {
+      SDL_Event e{};
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = SDL_GetWindowID(host.Window());
+      e.motion.x = 15;  // window pixels: client (7, 5), the box's (2, 1)
+      e.motion.y = 11;
+      SDL_PushEvent(&e);
+      e.motion.x = 9;  // client (4, 4): left of the box
+      e.motion.y = 8;
+      SDL_PushEvent(&e);
+      return;
+    }
+    SDL_GetWindowSize(host.Window(), &w, &h);
+    SDL_Surface* surface = SDL_GetWindowSurface(host.Window());
+    ASSERT_NE(surface, nullptr);
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
+    ASSERT_NE(rgb, nullptr);
+    for (int y = 8; y < 12; ++y)
+      for (int x = 10; x < 16; ++x)
+        shown.push_back(static_cast<const uint32_t*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xFFFFFF);
+    SDL_FreeSurface(rgb);
+    app.Terminate();
+  };
+  app.Run();
+  unsetenv("GDK_SCALE");
+
+  EXPECT_EQ(w, 60);
+  EXPECT_EQ(h, 40);
+  const std::vector<uint32_t> expected = {
+      0x102030, 0x102030, 0x405060, 0x405060, 0x708090, 0x708090,
+      0x102030, 0x102030, 0x405060, 0x405060, 0x708090, 0x708090,
+      0xA0B0C0, 0xA0B0C0, 0xD0E0F0, 0xD0E0F0, 0x123456, 0x123456,
+      0xA0B0C0, 0xA0B0C0, 0xD0E0F0, 0xD0E0F0, 0x123456, 0x123456};
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{2, 1}}));
+}
+
+}  // namespace
