@@ -14,3 +14,8 @@ set_tests_properties(WindowEndToEnd.UnderXvfb PROPERTIES TIMEOUT 120)
 add_test(NAME LongRun.TrackChangeEveryFiveSeconds
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/long_run.sh ${VARTOK_OUT}/vartok 60)
 set_tests_properties(LongRun.TrackChangeEveryFiveSeconds PROPERTIES TIMEOUT 180 LABELS soak)
+
+# The window at 2x and 3x under Xvfb, from GDK_SCALE and from Xft.dpi.
+add_test(NAME WindowEndToEnd.Scaled
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scale_e2e.sh ${VARTOK_OUT}/vartok ${CMAKE_BINARY_DIR}/e2e-scaled)
+set_tests_properties(WindowEndToEnd.Scaled PROPERTIES TIMEOUT 180)

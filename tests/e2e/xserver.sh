@@ -3,11 +3,12 @@
 # Starts Xvfb on a display no other server holds (it picks the number itself),
 # exports DISPLAY and leaves its process id in xvfb; fails when the server
 # does not answer. -noreset: the server does not start over each time its last
-# client (a probe such as xdpyinfo) leaves.
+# client (a probe such as xdpyinfo) leaves. The screen takes the window at
+# 3x in its designed place.
 start_xvfb() {
   local number
   number=$(mktemp)
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.05; done
   export DISPLAY=:$(head -n 1 "$number")
