@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/graphics.h"
+#include "platform/region.h"
 
 class TForm;
 
@@ -24,8 +26,9 @@ class THost {
   // Keeps the window's caption, client size, position and icon in step with
   // the form's.
   virtual void SyncWindow(TForm& form) = 0;
-  // Puts the form's framebuffer on the screen.
-  virtual void Present(TForm& form) = 0;
+  // Puts these rectangles of the form's framebuffer (client pixels) on the
+  // screen; the rest of the window stays as it was presented before.
+  virtual void Present(TForm& form, const std::vector<TRect>& rects) = 0;
   // Shortest time between two presents (one display refresh).
   virtual uint64_t RefreshMs() = 0;
   virtual void SetCursor(int cursor) = 0;

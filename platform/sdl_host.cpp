@@ -62,10 +62,16 @@ SdlHost::SdlHost() {
     arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   }
+  startMs_ = SDL_GetTicks64();
   SetCurrentHost(this);
 }
 
 SdlHost::~SdlHost() {
+  // VARTOK_STATS=1: how busy the loop was, for scripts/bench.sh.
+  if (const char* stats = std::getenv("VARTOK_STATS"); stats && *stats && std::strcmp(stats, "0"))
+    std::fprintf(stderr, "presents %llu, wake-ups %llu, seconds %.2f\n",
+                 static_cast<unsigned long long>(presents_), static_cast<unsigned long long>(wakeUps_),
+                 (SDL_GetTicks64() - startMs_) / 1000.0);
   if (CurrentHost() == this) SetCurrentHost(nullptr);
   DestroyWindow();
   if (arrow_) SDL_FreeCursor(arrow_);
@@ -139,21 +145,43 @@ void SdlHost::SyncWindow(TForm& form) {
   SDL_FreeSurface(surface);
 }
 
-void SdlHost::Present(TForm& form) {
+namespace {
+
+// Converts one rectangle of the form's framebuffer (client pixels) into the
+// window surface and answers the surface rectangle it wrote (empty when none
+// of it lies on the surface: right after a resize the surface may still have
+// the old size).
+SDL_Rect CopyRect(const TForm& form, const TRect& rect, SDL_Surface* surface) {
+  const TRect r = Intersect(rect, Intersect(form.ClientRect(), {0, 0, surface->w, surface->h}));
+  if (r.Empty()) return {0, 0, 0, 0};
+  const TPixel* from = form.Framebuffer().data() + static_cast<size_t>(r.top) * form.ClientWidth() + r.left;
+  uint8_t* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(r.top) * surface->pitch +
+                static_cast<size_t>(r.left) * surface->format->BytesPerPixel;
+  SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, from, form.ClientWidth() * 4,
+                    surface->format->format, to, surface->pitch);
+  return {r.left, r.top, r.Width(), r.Height()};
+}
+
+}  // namespace
+
+void SdlHost::Present(TForm& form, const std::vector<TRect>& rects) {
   if (!window_) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  // Right after a resize the surface may still have the old size.
-  const int w = std::min(surface->w, form.ClientWidth());
-  const int h = std::min(surface->h, form.ClientHeight());
-  if (w > 0 && h > 0) {
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, form.Framebuffer().data(),
-                      form.ClientWidth() * 4, surface->format->format, surface->pixels,
-                      surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  // A surface made afresh (after a resize) holds nothing yet: all of it goes.
+  const bool fresh = surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_;
+  surface_ = surface, surfaceW_ = surface->w, surfaceH_ = surface->h;
+  const std::vector<TRect> all{form.ClientRect()};
+  std::vector<SDL_Rect> written;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (const TRect& rect : fresh ? all : rects) {
+    const SDL_Rect r = CopyRect(form, rect, surface);
+    if (r.w > 0 && r.h > 0) written.push_back(r);
   }
-  SDL_UpdateWindowSurface(window_);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (written.empty()) return;
+  SDL_UpdateWindowSurfaceRects(window_, written.data(), static_cast<int>(written.size()));
+  ++presents_;
 }
 
 void SdlHost::SetCursor(int cursor) {
@@ -244,7 +272,14 @@ void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: form.Close(); break;
         case SDL_WINDOWEVENT_LEAVE: form.MouseLeaveWindow(); break;
-        case SDL_WINDOWEVENT_EXPOSED: form.MarkDrawn(); break;
+        case SDL_WINDOWEVENT_EXPOSED: form.SetOnScreen(true); form.MarkDrawn(); break;
+        // Minimised or unmapped: nothing is presented until it comes back,
+        // and then all of it.
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: form.SetOnScreen(false); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: form.SetOnScreen(true); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: form.MarkDrawn(); break;
         case SDL_WINDOWEVENT_MOVED: {
           // Where the window stands now: a late event of a drag may carry a
           // place it has already left.
@@ -260,6 +295,7 @@ void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
 }
 
 bool SdlHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
+  ++wakeUps_;
   SDL_Event e;
   int got = 0;
   if (Headless()) {
