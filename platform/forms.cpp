@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/host.h"
 
@@ -21,14 +22,32 @@ TCanvas::TCanvas(TPixel* frame, int pitch, int originX, int originY, int clipLef
     : frame_(frame), pitch_(pitch), originX_(originX), originY_(originY), clipLeft_(clipLeft),
       clipTop_(clipTop), clipRight_(clipRight), clipBottom_(clipBottom) {}
 
+namespace {
+
+// Writes one row of n pixels where they differ and answers the columns
+// [first, last) that changed (first == last: none).
+std::pair<int, int> WriteRow(TPixel* row, const TPixel* src, int n) {
+  int first = 0;
+  while (first < n && row[first] == src[first]) ++first;
+  int last = n;
+  while (last > first && row[last - 1] == src[last - 1]) --last;
+  std::copy(src + first, src + last, row + first);
+  return {first, last};
+}
+
+}  // namespace
+
 int TCanvas::CopyPixels(int x, int y, const TPixel* src, int w, int h) {
   const int left = originX_ + x, top = originY_ + y;
   const int x0 = std::max(left, clipLeft_), x1 = std::min(left + w, clipRight_);
   const int y0 = std::max(top, clipTop_), y1 = std::min(top + h, clipBottom_);
-  for (int fy = y0; fy < y1 && x0 < x1; ++fy)
-    std::copy_n(src + static_cast<size_t>(fy - top) * w + (x0 - left), x1 - x0,
-                frame_ + static_cast<size_t>(fy) * pitch_ + x0);
-  if (form_) form_->MarkDrawn();
+  TRect changed;
+  for (int fy = y0; fy < y1 && x0 < x1; ++fy) {
+    const auto [first, last] = WriteRow(frame_ + static_cast<size_t>(fy) * pitch_ + x0,
+                                        src + static_cast<size_t>(fy - top) * w + (x0 - left), x1 - x0);
+    changed = Bounding(changed, {x0 + first, fy, x0 + last, fy + 1});
+  }
+  if (form_) form_->MarkDrawn(changed);
   return 1;
 }
 
@@ -36,19 +55,21 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   const int left = originX_ + x, top = originY_ + y;
   const int x0 = std::max(left, clipLeft_), x1 = std::min(left + bitmap.Width(), clipRight_);
   const int y0 = std::max(top, clipTop_), y1 = std::min(top + bitmap.Height(), clipBottom_);
-  for (int fy = y0; fy < y1; ++fy)
-    for (int fx = x0; fx < x1; ++fx)
-      frame_[static_cast<size_t>(fy) * pitch_ + fx] = bitmap.GetPixel(fx - left, fy - top);
-  if (form_) form_->MarkDrawn();
+  std::vector<TPixel> row(static_cast<size_t>(std::max(x1 - x0, 0)));
+  TRect changed;
+  for (int fy = y0; fy < y1 && x0 < x1; ++fy) {
+    for (int fx = x0; fx < x1; ++fx) row[fx - x0] = bitmap.GetPixel(fx - left, fy - top);
+    const auto [first, last] = WriteRow(frame_ + static_cast<size_t>(fy) * pitch_ + x0, row.data(), x1 - x0);
+    changed = Bounding(changed, {x0 + first, fy, x0 + last, fy + 1});
+  }
+  if (form_) form_->MarkDrawn(changed);
 }
 
 // ---- controls ----
 
+// A new control has no size yet: it covers nothing until it gets bounds.
 TControl::TControl(TForm* owner) : owner_(owner) {
-  if (owner_) {
-    owner_->controls_.push_back(this);
-    owner_->Invalidate();
-  }
+  if (owner_) owner_->controls_.push_back(this);
 }
 
 TControl::~TControl() {
@@ -56,7 +77,7 @@ TControl::~TControl() {
 }
 
 void TControl::Invalidate() {
-  if (owner_) owner_->Invalidate();
+  if (owner_ && visible_) owner_->InvalidateRect(BoundsRect());
 }
 
 void TControl::SetLeft(int v) { SetBounds(v, top_, width_, height_); }
@@ -68,6 +89,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  Invalidate();  // where it was
   left_ = left, top_ = top, width_ = width, height_ = height;
   Invalidate();
 }
@@ -75,7 +97,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 void TControl::SetVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
-  Invalidate();
+  if (owner_) owner_->InvalidateRect(BoundsRect());
 }
 
 void TControl::SetEnabled(bool v) { enabled_ = v; }
@@ -159,7 +181,7 @@ void TForm::Remove(TControl* control) {
   controls_.erase(std::find(controls_.begin(), controls_.end(), control));
   if (hover_ == control) hover_ = nullptr;
   if (captured_ == control) captured_ = nullptr;
-  Invalidate();
+  if (control->Visible()) InvalidateRect(control->BoundsRect());
 }
 
 void TForm::SetCaption(const std::string& c) {
@@ -179,6 +201,9 @@ void TForm::SetClientHeight(int h) {
 
 void TForm::ResizeFrame() {
   frame_.assign(static_cast<size_t>(clientWidth_) * clientHeight_, kFormColour);
+  // The dirty rectangles of the old size may stick out of the new one.
+  repaint_.Clear();
+  present_.Clear();
   Invalidate();
   if (THost* host = Host()) host->SyncWindow(*this);
 }
@@ -341,25 +366,44 @@ void TForm::UpdateHover() {
 // ---- painting ----
 
 TCanvas TForm::CanvasFor(const TControl& control) {
-  const bool shown = control.Visible();
-  const int x0 = std::max(control.Left(), 0), y0 = std::max(control.Top(), 0);
-  const int x1 = shown ? std::min(control.Left() + control.Width(), clientWidth_) : x0;
-  const int y1 = shown ? std::min(control.Top() + control.Height(), clientHeight_) : y0;
-  TCanvas canvas(frame_.data(), clientWidth_, control.Left(), control.Top(), x0, y0, x1, y1);
+  TRect clip = control.Visible() ? Intersect(control.BoundsRect(), ClientRect()) : TRect{};
+  if (painting_) clip = Intersect(clip, paintClip_);
+  TCanvas canvas(frame_.data(), clientWidth_, control.Left(), control.Top(), clip.left, clip.top,
+                 clip.right, clip.bottom);
   canvas.form_ = this;
   return canvas;
 }
 
+void TForm::InvalidateRect(const TRect& r) { repaint_.Add(Intersect(r, ClientRect())); }
+
+void TForm::MarkDrawn(const TRect& r) { present_.Add(Intersect(r, ClientRect())); }
+
+void TForm::SetOnScreen(bool v) {
+  if (v == onScreen_) return;
+  onScreen_ = v;
+  if (v) MarkDrawn();
+}
+
+// A paint handler may invalidate again: that waits for the next PaintAll.
 void TForm::PaintAll() {
-  needsRepaint_ = false;
-  std::fill(frame_.begin(), frame_.end(), kFormColour);
+  TRegion dirty;
+  std::swap(dirty, repaint_);
+  for (const TRect& r : dirty.Rects()) PaintRect(r);
+}
+
+void TForm::PaintRect(const TRect& r) {
+  for (int y = r.top; y < r.bottom; ++y)
+    std::fill_n(frame_.begin() + static_cast<long>(y) * clientWidth_ + r.left, r.Width(), kFormColour);
+  painting_ = true;
+  paintClip_ = r;
   for (size_t i = 0; i < controls_.size(); ++i) {
     TControl* c = controls_[i];
-    if (!c->Visible()) continue;
+    if (!c->Visible() || !Overlaps(c->BoundsRect(), r)) continue;
     TCanvas canvas = CanvasFor(*c);
     c->Paint(canvas);
   }
-  needsPresent_ = true;
+  painting_ = false;
+  MarkDrawn(r);
 }
 
 TPixel TForm::FramePixel(int x, int y) const {
@@ -458,8 +502,9 @@ void TApplication::Run() {
 constexpr uint64_t kTimerSlackMs = 4;
 
 // One turn: wait for events until the next timer or present is due, hand the
-// events over, run the due timers, then present if something was drawn and
-// about a display refresh has passed since the last present.
+// events over, run the due timers, then present what was drawn if about a
+// display refresh has passed since the last present. While the window cannot
+// be seen the turn paints but presents nothing, and no present wakes it.
 void TApplication::ProcessMessages(uint64_t maxWaitMs) {
   if (!host_) return;
   TForm* form = MainForm();
@@ -467,7 +512,7 @@ void TApplication::ProcessMessages(uint64_t maxWaitMs) {
   uint64_t deadline = maxWaitMs > UINT64_MAX - now ? UINT64_MAX : now + maxWaitMs;
   if (form) {
     deadline = std::min(deadline, form->NextTimerDue(kTimerSlackMs));
-    if (shown_ && form->NeedsPresent())
+    if (shown_ && form->OnScreen() && form->NeedsPresent())
       deadline = std::min(deadline, presented_ ? lastPresentMs_ + host_->RefreshMs() : now);
   }
   if (!host_->PumpEvents(form, deadline > now ? deadline - now : 0)) terminated_ = true;
@@ -482,10 +527,14 @@ void TApplication::ProcessMessages(uint64_t maxWaitMs) {
   // came a millisecond late, instead of costing a wake-up of its own.
   const uint64_t after = host_->NowMs();
   const uint64_t refresh = host_->RefreshMs();
-  if (shown_ && form->NeedsPresent() &&
-      (!presented_ || after + refresh / 4 >= lastPresentMs_ + refresh)) {
+  if (!shown_) return;
+  if (!form->OnScreen()) {
     if (form->NeedsRepaint()) form->PaintAll();
-    host_->Present(*form);
+    return;
+  }
+  if (form->NeedsPresent() && (!presented_ || after + refresh / 4 >= lastPresentMs_ + refresh)) {
+    if (form->NeedsRepaint()) form->PaintAll();
+    host_->Present(*form, form->PresentRects());
     form->ClearNeedsPresent();
     presented_ = true;
     lastPresentMs_ = after;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/region.h"
 
 class THost;
 class TForm;
@@ -53,7 +54,9 @@ enum : uint16_t {
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 
 // What a paint box draws on: a window into the form's framebuffer whose origin
-// is the paint box's top-left corner, clipped to the paint box.
+// is the paint box's top-left corner, clipped to the paint box. Drawing tells
+// the form which pixels it changed (those only: the same picture drawn again
+// changes nothing and so asks for no present).
 class TCanvas {
  public:
   TCanvas(TPixel* frame, int pitch, int originX, int originY, int clipLeft, int clipTop,
@@ -98,6 +101,7 @@ class TControl : public TObject {
   void SetCursor(TCursor c) { cursor_ = c; }
 
   bool Contains(int formX, int formY) const;
+  TRect BoundsRect() const { return RectOf(left_, top_, width_, height_); }
   TForm* Owner() const { return owner_; }
 
   // The pointer-entered and pointer-left notifications; sent to disabled
@@ -111,6 +115,7 @@ class TControl : public TObject {
   TMouseMoveEvent OnMouseMove;
 
  protected:
+  // Asks for the control's area to be painted again (nothing while hidden).
   void Invalidate();
 
  private:
@@ -266,21 +271,39 @@ class TForm : public TObject {
   int PointerX() const { return pointerX_; }
   int PointerY() const { return pointerY_; }
 
-  // Painting: controls report changes; the next Present repaints them all in
-  // order into the framebuffer. Direct canvas drawing lands in the
-  // framebuffer at once.
-  void Invalidate() { needsRepaint_ = true; needsPresent_ = true; }
-  void MarkDrawn() { needsPresent_ = true; }
-  // Fills the framebuffer with the form's colour and paints every visible
-  // control over it in order.
+  // Painting: controls report the rectangles they changed (the dirty
+  // region); the next present repaints just those, every control that meets
+  // them in order, clipped to them. Direct canvas drawing lands in the
+  // framebuffer at once and asks only for a present of what it changed.
+  // Invalidate: the whole client area is to be painted again.
+  void Invalidate() { InvalidateRect(ClientRect()); }
+  void InvalidateRect(const TRect& r);
+  // The whole window is to be presented again (shown, exposed, resized).
+  void MarkDrawn() { MarkDrawn(ClientRect()); }
+  // These pixels of the framebuffer changed and are to be presented.
+  void MarkDrawn(const TRect& r);
+  // Paints the dirty region: fills it with the form's colour and paints every
+  // visible control that meets it over it in order, clipped to it. The result
+  // is the same as painting the whole form. Invalidate() then PaintAll()
+  // repaints everything.
   void PaintAll();
-  bool NeedsRepaint() const { return needsRepaint_; }
-  // A canvas on a control's area of the framebuffer (empty when it is hidden).
+  bool NeedsRepaint() const { return !repaint_.Empty(); }
+  // A canvas on a control's area of the framebuffer (empty when it is hidden);
+  // while the form paints, clipped to what it paints.
   TCanvas CanvasFor(const TControl& control);
   const std::vector<TPixel>& Framebuffer() const { return frame_; }
   TPixel FramePixel(int x, int y) const;
-  bool NeedsPresent() const { return needsPresent_; }
-  void ClearNeedsPresent() { needsPresent_ = false; }
+  TRect ClientRect() const { return {0, 0, clientWidth_, clientHeight_}; }
+  // Something is to be painted or presented.
+  bool NeedsPresent() const { return !present_.Empty() || !repaint_.Empty(); }
+  // What was drawn since the last present (after PaintAll: all of it).
+  const std::vector<TRect>& PresentRects() const { return present_.Rects(); }
+  void ClearNeedsPresent() { present_.Clear(); }
+  // Whether the window can be seen: the host says no while it is minimised
+  // or hidden. The loop then paints as usual but presents nothing; when the
+  // window comes back the whole of it is presented.
+  bool OnScreen() const { return onScreen_; }
+  void SetOnScreen(bool v);
 
   // Timers: run every due timer's OnTimer once (a timer late by several
   // periods ticks once and keeps its phase), and say when the next one is
@@ -301,6 +324,7 @@ class TForm : public TObject {
   void ResizeFrame();
   void SetPointer(int x, int y);
   void Remove(TControl* control);
+  void PaintRect(const TRect& r);
 
   std::string caption_;
   int clientWidth_ = 0, clientHeight_ = 0, left_ = 0, top_ = 0;
@@ -314,7 +338,11 @@ class TForm : public TObject {
   TControl* captured_ = nullptr;
   int pointerX_ = -1, pointerY_ = -1;
   bool pointerInside_ = false;
-  bool needsRepaint_ = true, needsPresent_ = true;
+  TRegion repaint_;  // controls to paint again
+  TRegion present_;  // framebuffer pixels not yet presented
+  bool painting_ = false;
+  TRect paintClip_;  // what PaintAll paints now
+  bool onScreen_ = true;
   bool dragging_ = false, inHover_ = false;
   TMouseButton captureButton_ = mbLeft;
   int shownCursor_ = -1;  // the cursor last given to the host

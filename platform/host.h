@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/window_scale.h"
+#include "platform/region.h"
 
 class TForm;
 
@@ -25,9 +27,10 @@ class THost {
   // Keeps the window's caption, size (the client size times the form's
   // scale), position and icon in step with the form's.
   virtual void SyncWindow(TForm& form) = 0;
-  // Puts the form's framebuffer on the screen, each pixel a square of the
-  // form's scale.
-  virtual void Present(TForm& form) = 0;
+  // Puts these rectangles of the form's framebuffer (client pixels) on the
+  // screen, each pixel a square of the form's scale; the rest of the window
+  // stays as it was presented before.
+  virtual void Present(TForm& form, const std::vector<TRect>& rects) = 0;
   // Shortest time between two presents (one display refresh).
   virtual uint64_t RefreshMs() = 0;
   virtual void SetCursor(int cursor) = 0;

@@ -63,10 +63,16 @@ SdlHost::SdlHost() {
     arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   }
+  startMs_ = SDL_GetTicks64();
   SetCurrentHost(this);
 }
 
 SdlHost::~SdlHost() {
+  // VARTOK_STATS=1: how busy the loop was, for scripts/bench.sh.
+  if (const char* stats = std::getenv("VARTOK_STATS"); stats && *stats && std::strcmp(stats, "0"))
+    std::fprintf(stderr, "presents %llu, wake-ups %llu, seconds %.2f\n",
+                 static_cast<unsigned long long>(presents_), static_cast<unsigned long long>(wakeUps_),
+                 (SDL_GetTicks64() - startMs_) / 1000.0);
   if (CurrentHost() == this) SetCurrentHost(nullptr);
   DestroyWindow();
   if (arrow_) SDL_FreeCursor(arrow_);
@@ -143,24 +149,25 @@ void SdlHost::SyncWindow(TForm& form) {
 namespace {
 
 // Copies a w x h block of the framebuffer, from (x, y), to the surface with
-// every pixel an n x n square. Each framebuffer row is converted to the
-// surface's format once, widened, and copied to its n rows.
+// every pixel an n x n square. At 1x it is one conversion; above, each
+// framebuffer row is converted to the surface's format once, widened, and
+// copied to its n rows.
 void CopyScaled(const TForm& form, int x, int y, int w, int h, int n, SDL_Surface* surface,
                 std::vector<uint8_t>& row) {
   const int bpp = surface->format->BytesPerPixel;
+  const TPixel* frame = form.Framebuffer().data() + static_cast<size_t>(y) * form.ClientWidth() + x;
+  uint8_t* pixels = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * n * surface->pitch +
+                    static_cast<size_t>(x) * n * bpp;
+  if (n == 1) {
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame, form.ClientWidth() * 4, surface->format->format,
+                      pixels, surface->pitch);
+    return;
+  }
   row.resize(static_cast<size_t>(w) * bpp);
-  const TPixel* frame = form.Framebuffer().data();
-  auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  for (int fy = y; fy < y + h; ++fy) {
-    uint8_t* first = pixels + static_cast<size_t>(fy) * n * surface->pitch + static_cast<size_t>(x) * n * bpp;
-    const TPixel* src = frame + static_cast<size_t>(fy) * form.ClientWidth() + x;
-    if (n == 1) {
-      SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, src, w * 4, surface->format->format, first,
-                        surface->pitch);
-      continue;
-    }
-    SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, src, w * 4, surface->format->format, row.data(),
-                      w * bpp);
+  for (int fy = 0; fy < h; ++fy) {
+    uint8_t* first = pixels + static_cast<size_t>(fy) * n * surface->pitch;
+    SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, frame + static_cast<size_t>(fy) * form.ClientWidth(), w * 4,
+                      surface->format->format, row.data(), w * bpp);
     uint8_t* out = first;
     for (int fx = 0; fx < w; ++fx)
       for (int k = 0; k < n; ++k, out += bpp) std::memcpy(out, row.data() + static_cast<size_t>(fx) * bpp, bpp);
@@ -169,22 +176,38 @@ void CopyScaled(const TForm& form, int x, int y, int w, int h, int n, SDL_Surfac
   }
 }
 
+// Puts one rectangle of the form's framebuffer (client pixels) on the window
+// surface at the form's scale and answers the surface rectangle it wrote
+// (empty when none of it lies on the surface: right after a resize the
+// surface may still have the old size).
+SDL_Rect CopyRect(const TForm& form, const TRect& rect, SDL_Surface* surface, std::vector<uint8_t>& row) {
+  const int n = form.Scale();
+  const TRect r = Intersect(rect, Intersect(form.ClientRect(), {0, 0, surface->w / n, surface->h / n}));
+  if (r.Empty()) return {0, 0, 0, 0};
+  CopyScaled(form, r.left, r.top, r.Width(), r.Height(), n, surface, row);
+  return {r.left * n, r.top * n, r.Width() * n, r.Height() * n};
+}
+
 }  // namespace
 
-void SdlHost::Present(TForm& form) {
+void SdlHost::Present(TForm& form, const std::vector<TRect>& rects) {
   if (!window_) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  // Right after a resize the surface may still have the old size.
-  const int n = form.Scale();
-  const int w = std::min(surface->w / n, form.ClientWidth());
-  const int h = std::min(surface->h / n, form.ClientHeight());
-  if (w > 0 && h > 0) {
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    CopyScaled(form, 0, 0, w, h, n, surface, rowBuffer_);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  // A surface made afresh (after a resize) holds nothing yet: all of it goes.
+  const bool fresh = surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_;
+  surface_ = surface, surfaceW_ = surface->w, surfaceH_ = surface->h;
+  const std::vector<TRect> all{form.ClientRect()};
+  std::vector<SDL_Rect> written;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (const TRect& rect : fresh ? all : rects) {
+    const SDL_Rect r = CopyRect(form, rect, surface, rowBuffer_);
+    if (r.w > 0 && r.h > 0) written.push_back(r);
   }
-  SDL_UpdateWindowSurface(window_);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (written.empty()) return;
+  SDL_UpdateWindowSurfaceRects(window_, written.data(), static_cast<int>(written.size()));
+  ++presents_;
 }
 
 void SdlHost::SetCursor(int cursor) {
@@ -292,7 +315,14 @@ void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: form.Close(); break;
         case SDL_WINDOWEVENT_LEAVE: form.MouseLeaveWindow(); break;
-        case SDL_WINDOWEVENT_EXPOSED: form.MarkDrawn(); break;
+        case SDL_WINDOWEVENT_EXPOSED: form.SetOnScreen(true); form.MarkDrawn(); break;
+        // Minimised or unmapped: nothing is presented until it comes back,
+        // and then all of it.
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: form.SetOnScreen(false); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: form.SetOnScreen(true); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: form.MarkDrawn(); break;
         case SDL_WINDOWEVENT_MOVED: {
           // Where the window stands now: a late event of a drag may carry a
           // place it has already left.
@@ -328,6 +358,7 @@ TScreenArea SdlHost::ScreenArea(TForm& form) {
 }
 
 bool SdlHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
+  ++wakeUps_;
   SDL_Event e;
   int got = 0;
   if (Headless()) {

@@ -34,7 +34,7 @@ class SdlHost : public THost {
   void ShowWindow(TForm& form) override;
   void DestroyWindow() override;
   void SyncWindow(TForm& form) override;
-  void Present(TForm& form) override;
+  void Present(TForm& form, const std::vector<TRect>& rects) override;
   uint64_t RefreshMs() override { return refreshMs_; }
   void SetCursor(int cursor) override;
   void Minimize() override;
@@ -62,4 +62,10 @@ class SdlHost : public THost {
   // divided by the scale).
   int pointerX_ = 0, pointerY_ = 0;
   int dragPointerX_ = 0, dragPointerY_ = 0, dragWindowX_ = 0, dragWindowY_ = 0;
+  // The window surface presented last: another one starts empty.
+  const void* surface_ = nullptr;
+  int surfaceW_ = 0, surfaceH_ = 0;
+  // Counted for VARTOK_STATS: presents that reached the window, turns of
+  // the loop, and when the host started.
+  uint64_t presents_ = 0, wakeUps_ = 0, startMs_ = 0;
 };

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <random>
 #include <string>
 #include <set>
 #include <vector>
 
 #include "platform/forms.h"
 #include "tests/support/recording_host.h"
+
+void PrintTo(const TRect& r, std::ostream* out) {
+  *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 namespace {
 
@@ -158,11 +164,11 @@ TEST_F(FormTest, ATimerThatEndsTheApplicationStopsTheOthersOfItsTurn) {
 // ---- the loop ----
 
 TEST_F(FormTest, RunSleepsUntilTheNextTimerOrPresentAndPresentsOncePerRefresh) {
-  EXPECT_EQ(RunDrawingTimer(10, [](int) -> TPixel { return 0x123456; }), 10);
+  EXPECT_EQ(RunDrawingTimer(10, [](int tick) -> TPixel { return 0x123456 + tick; }), 10);
   EXPECT_EQ(host.now, 160u);
   // The first frame at 0, then one after each of the first nine ticks.
   EXPECT_EQ(host.presents, 10);
-  EXPECT_EQ(host.lastPresented[0], 0x123456u);
+  EXPECT_EQ(host.lastPresented[0], 0x123456u + 8);
   int zeroWaits = 0;
   for (uint64_t w : host.waits) zeroWaits += w == 0;
   EXPECT_EQ(zeroWaits, 1);  // only for the very first frame
@@ -563,6 +569,213 @@ TEST_F(FormTest, TheFormFreesWhatIsStillOnItAndForgetsWhatWasFreed) {
   new TTimer(form);
   EXPECT_EQ(form->Controls().size(), 1u);
   EXPECT_EQ(form->Timers().size(), 1u);
+}
+
+// ---- the dirty region ----
+
+// Paints its area with a pattern of form coordinates and its own colour, so
+// that a clip in the wrong place shows.
+class PatternBox : public TPaintBox {
+ public:
+  PatternBox(TForm* owner, TPixel colour) : TPaintBox(owner), colour_(colour) {
+    OnPaint = [this](TObject*) {
+      std::vector<TPixel> block(static_cast<size_t>(Width()) * Height());
+      for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < Width(); ++x)
+          block[static_cast<size_t>(y) * Width() + x] = colour_ + (Left() + x) * 64 + (Top() + y);
+      Canvas().CopyPixels(0, 0, block.data(), Width(), Height());
+    };
+  }
+
+ private:
+  TPixel colour_;
+};
+
+TBitmap Gradient(int w, int h, TPixel base) {
+  TBitmap b(w, h, pf24bit);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, base + x * 256 + y);
+  return b;
+}
+
+// Random changes of visibility, place, size and picture on overlapping
+// controls, some partly off the form: after each few, painting the dirty
+// region gives what painting everything gives, and the presented rectangles
+// bring the window up to the framebuffer.
+TEST_F(FormTest, PaintingTheDirtyRegionEqualsPaintingEverything) {
+  std::mt19937 random(11);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::vector<TControl*> controls;
+  std::vector<TImage*> images;
+  for (int i = 0; i < 6; ++i) {
+    TImage* image = new TImage(form);
+    image->SetAutoSize(i % 2 == 0);
+    image->Picture.Assign(Gradient(pick(1, 20), pick(1, 20), 0x100000u * (i + 1)));
+    image->SetBounds(pick(-5, 35), pick(-5, 25), pick(1, 20), pick(1, 20));
+    images.push_back(image);
+    controls.push_back(image);
+    PatternBox* box = new PatternBox(form, 0x800000u + 0x10000u * i);
+    box->SetBounds(pick(-5, 35), pick(-5, 25), pick(1, 20), pick(1, 20));
+    controls.push_back(box);
+  }
+  std::vector<TPixel> window(form->Framebuffer().size(), 0);
+  for (int round = 0; round < 300; ++round) {
+    for (int change = pick(1, 4); change > 0; --change) {
+      TControl* c = controls[pick(0, static_cast<int>(controls.size()) - 1)];
+      switch (pick(0, 3)) {
+        case 0: c->SetVisible(!c->Visible()); break;
+        case 1: c->SetBounds(pick(-5, 35), pick(-5, 25), c->Width(), c->Height()); break;
+        case 2: c->SetBounds(c->Left(), c->Top(), pick(0, 20), pick(0, 20)); break;
+        case 3: {
+          TImage* image = images[pick(0, static_cast<int>(images.size()) - 1)];
+          image->Picture.Assign(Gradient(pick(1, 20), pick(1, 20), 0x10000u * pick(1, 200)));
+          break;
+        }
+      }
+    }
+    form->PaintAll();
+    const std::vector<TPixel> partial = form->Framebuffer();
+    for (const TRect& r : form->PresentRects())
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) window[y * 40 + x] = partial[y * 40 + x];
+    form->ClearNeedsPresent();
+    form->Invalidate();
+    form->PaintAll();
+    form->ClearNeedsPresent();
+    ASSERT_EQ(partial, form->Framebuffer()) << "round " << round;
+    ASSERT_EQ(window, form->Framebuffer()) << "round " << round;
+  }
+}
+
+// What one present carries, on a running loop with a 40 ms timer.
+struct PresentCase {
+  const char* name;
+  std::function<void(TImage& segment, TPaintBox& box)> tick;
+  std::vector<TRect> presented;  // the rectangles of the tick's present; none: no present
+};
+
+void PrintTo(const PresentCase& c, std::ostream* out) { *out << c.name; }
+
+class TickPresents : public FormTest, public testing::WithParamInterface<PresentCase> {};
+
+TEST_P(TickPresents, OnlyWhatChanged) {
+  TImage segment(form);
+  segment.SetBounds(20, 21, 6, 8);
+  segment.Picture.Assign(Solid(6, 8, 0x30C030));
+  TPaintBox box(form);
+  box.SetBounds(2, 2, 10, 10);
+  const TPixel dots[] = {0xAA0000, 0xBB0000};
+  box.OnPaint = [&](TObject*) { box.Canvas().CopyPixels(3, 4, dots, 2, 1); };
+  TTimer timer(form);
+  timer.SetInterval(40);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) {
+    if (++ticks == 2) app.Terminate();
+    else GetParam().tick(segment, box);
+  };
+  host.sleepAdvancesClock = true;
+  app.Run();
+  ASSERT_EQ(ticks, 2);
+  ASSERT_GE(host.presentedRects.size(), 1u);
+  EXPECT_EQ(host.presentedRects[0], std::vector<TRect>{form->ClientRect()});  // the first frame: all
+  const std::vector<std::vector<TRect>> after(host.presentedRects.begin() + 1, host.presentedRects.end());
+  if (GetParam().presented.empty())
+    EXPECT_TRUE(after.empty());
+  else
+    EXPECT_EQ(after, std::vector<std::vector<TRect>>{GetParam().presented});
+  EXPECT_EQ(host.screen, form->Framebuffer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TickPresents,
+    testing::Values(
+        PresentCase{"ASegmentGoesOut", [](TImage& s, TPaintBox&) { s.SetVisible(false); }, {{20, 21, 26, 29}}},
+        PresentCase{"ASegmentMoves", [](TImage& s, TPaintBox&) { s.SetLeft(26); }, {{20, 21, 32, 29}}},
+        PresentCase{"TheSameDotsAgain", [](TImage&, TPaintBox& b) { b.Repaint(); }, {}},
+        PresentCase{"OneNewDot",
+                    [](TImage&, TPaintBox& b) {
+                      const TPixel dots[] = {0xAA0000, 0xCC0000};
+                      b.Canvas().CopyPixels(3, 4, dots, 2, 1);
+                    },
+                    {{6, 6, 7, 7}}},
+        PresentCase{"AHiddenSegmentsPicture",
+                    [](TImage& s, TPaintBox&) {
+                      s.SetVisible(false);
+                      s.Picture.Assign(TBitmap());
+                      s.SetVisible(true);
+                    },
+                    {{20, 21, 26, 29}}},
+        PresentCase{"NothingAtAll", [](TImage&, TPaintBox&) {}, {}}),
+    [](const testing::TestParamInfo<PresentCase>& info) { return std::string(info.param.name); });
+
+// While the window is minimised the timers tick and draw into the
+// framebuffer, but nothing is presented and no present wakes the loop; when
+// it comes back the whole window is presented at once.
+TEST_F(FormTest, AMinimisedWindowPresentsNothingUntilItComesBack) {
+  host.sleepAdvancesClock = true;
+  TPaintBox box(form);
+  box.SetBounds(0, 0, 4, 4);
+  TTimer timer(form);
+  timer.SetInterval(16);
+  int ticks = 0;
+  int presentsWhenHidden = 0;
+  size_t waitsWhenHidden = 0;
+  timer.OnTimer = [&](TObject*) {
+    if (++ticks == 57) {
+      app.Terminate();
+      return;
+    }
+    const TPixel dot = 0x010101u * ticks;
+    box.Canvas().CopyPixels(0, 0, &dot, 1, 1);
+    if (ticks == 3) {
+      host.Queue([](TForm* f) { f->SetOnScreen(false); });
+    } else if (ticks == 5) {
+      presentsWhenHidden = host.presents;
+      waitsWhenHidden = host.waits.size();
+    } else if (ticks == 55) {
+      EXPECT_EQ(host.presents, presentsWhenHidden);
+      EXPECT_EQ(host.waits.size() - waitsWhenHidden, 50u);  // one wake-up a tick
+      EXPECT_EQ(form->FramePixel(0, 0), 0x010101u * 55);  // drawn all the same
+      host.Queue([](TForm* f) { f->SetOnScreen(true); });
+    }
+  };
+  app.Run();
+  EXPECT_EQ(ticks, 57);
+  // Back on screen: the next present is the whole window, then the tick's dot.
+  ASSERT_EQ(host.presents, presentsWhenHidden + 2);
+  EXPECT_EQ(host.presentedRects[presentsWhenHidden], std::vector<TRect>{form->ClientRect()});
+  EXPECT_EQ(host.presentedRects[presentsWhenHidden + 1], (std::vector<TRect>{{0, 0, 1, 1}}));
+  EXPECT_EQ(host.screen, form->Framebuffer());
+}
+
+TEST_F(FormTest, HidingAndMovingControlsRepaintsOnlyTheirOldAndNewPlaces) {
+  TImage under(form), over(form);
+  under.SetBounds(0, 0, 40, 30);
+  under.Picture.Assign(Solid(40, 30, 0x0000FF));
+  over.SetBounds(5, 5, 4, 4);
+  over.Picture.Assign(Solid(4, 4, 0x00FF00));
+  form->PaintAll();
+  form->ClearNeedsPresent();
+  int paints = 0;
+  TPaintBox counter(form);  // far from both changes
+  counter.SetBounds(30, 20, 5, 5);
+  counter.OnPaint = [&](TObject*) { ++paints; };
+  form->PaintAll();
+  form->ClearNeedsPresent();
+  ASSERT_EQ(paints, 1);
+  over.SetLeft(10);
+  EXPECT_TRUE(form->NeedsRepaint());
+  form->PaintAll();
+  EXPECT_EQ(form->PresentRects(), (std::vector<TRect>{{5, 5, 9, 9}, {10, 5, 14, 9}}));
+  EXPECT_EQ(form->FramePixel(6, 6), 0x0000FFu);
+  EXPECT_EQ(form->FramePixel(11, 6), 0x00FF00u);
+  EXPECT_EQ(paints, 1);  // not touched
+  form->ClearNeedsPresent();
+  over.SetVisible(false);
+  over.Picture.Assign(Solid(4, 4, 0xFF0000));  // hidden: nothing to repaint for it
+  form->PaintAll();
+  EXPECT_EQ(form->PresentRects(), (std::vector<TRect>{{10, 5, 14, 9}}));
+  EXPECT_EQ(form->FramePixel(11, 6), 0x0000FFu);
 }
 
 }  // namespace

@@ -21,8 +21,18 @@ void RecordingHost::SyncWindow(TForm& form) {
   ++syncs;
 }
 
-void RecordingHost::Present(TForm& form) {
-  lastPresented = form.Framebuffer();
+void RecordingHost::Present(TForm& form, const std::vector<TRect>& rects) {
+  const std::vector<TPixel>& frame = form.Framebuffer();
+  lastPresented = frame;
+  presentedRects.push_back(rects);
+  if (screen.size() != frame.size() || screenWidth != form.ClientWidth()) {
+    screen.assign(frame.size(), 0);
+    screenWidth = form.ClientWidth();
+  }
+  for (const TRect& r : rects)
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        screen[static_cast<size_t>(y) * screenWidth + x] = frame[static_cast<size_t>(y) * screenWidth + x];
   ++presents;
 }
 

@@ -48,6 +48,12 @@ class RecordingHost : public THost {
   std::vector<int> cursors;           // every SetCursor, in order
   std::vector<uint64_t> waits;        // the timeout of every PumpEvents
   std::vector<TPixel> lastPresented;  // the framebuffer at the last Present
+  std::vector<std::vector<TRect>> presentedRects;  // the rectangles of every Present
+  // The window as the presents left it: each Present copies its rectangles
+  // of the framebuffer here; a framebuffer of another size starts it afresh,
+  // all zero.
+  std::vector<TPixel> screen;
+  int screenWidth = 0;
   int created = 0, shown = 0, destroyed = 0, syncs = 0;
   int presents = 0, minimizes = 0, drags = 0;
   std::deque<std::function<void(TForm*)>> events;
@@ -57,7 +63,7 @@ class RecordingHost : public THost {
   void ShowWindow(TForm& form) override;
   void DestroyWindow() override { ++destroyed; }
   void SyncWindow(TForm& form) override;
-  void Present(TForm& form) override;
+  void Present(TForm& form, const std::vector<TRect>& rects) override;
   uint64_t RefreshMs() override { return 16; }
   void SetCursor(int cursor) override { cursors.push_back(cursor); }
   void Minimize() override { ++minimizes; }
