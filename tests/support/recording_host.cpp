@@ -1,5 +1,7 @@
 #include "tests/support/recording_host.h"
 
+#include <poll.h>
+
 RecordingHost::RecordingHost() : previous_(CurrentHost()) { SetCurrentHost(this); }
 
 RecordingHost::~RecordingHost() {
@@ -31,8 +33,22 @@ void RecordingHost::BeginWindowDrag(TForm& form) {
   ++drags;
 }
 
+// The watches hear what their descriptors have at once; the clock's wait
+// is the test's business.
+void RecordingHost::PollWatches() {
+  uint64_t timeout = UINT64_MAX;
+  std::vector<WatchWait> turn = PrepareWatches(timeout);
+  for (WatchWait& w : turn) {
+    if (w.fd < 0) continue;
+    pollfd p{w.fd, w.events, 0};
+    if (poll(&p, 1, 0) > 0) w.revents = p.revents;
+  }
+  DispatchWatches(turn);
+}
+
 bool RecordingHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
   waits.push_back(timeoutMs);
+  PollWatches();
   if (events.empty()) {
     if (sleepAdvancesClock) {
       now += timeoutMs + oversleepOnce;
