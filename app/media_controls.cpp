@@ -16,6 +16,8 @@ struct Controls {
 };
 Controls g_controls;
 
+void Publish();
+
 // A call that arrives once the disk is ending (a Quit earlier in the same
 // batch) finds it closed and does nothing.
 TForm1* LiveForm() {
@@ -23,12 +25,16 @@ TForm1* LiveForm() {
   return Form1;
 }
 
+// The new state goes out before the call's answer, so that a caller reads
+// it as soon as its call returns.
 void Press(THotImage* TForm1::*button) {
   if (TForm1* form = LiveForm()) form->Press(form->*button);
+  Publish();
 }
 
 void PlayPause() {
   if (TForm1* form = LiveForm()) form->Press(form->PlayPauseButton());
+  Publish();
 }
 void Play() { Press(&TForm1::HotImage3); }
 void Pause() { Press(&TForm1::HotImage4); }
@@ -51,6 +57,11 @@ uint64_t Position() {
 }
 
 const MediaActions kActions = {PlayPause, Play, Pause, Pause, Next, Previous, Quit, Raise, Position};
+
+void Publish() {
+  if (LiveForm() && MediaBusConnected(g_controls.bus))
+    PublishMediaState(g_controls.bus, DiskMediaState(*Form1, g_controls.lengths));
+}
 
 }  // namespace
 
@@ -88,10 +99,7 @@ void OpenMediaControls(THost& host) {
   const MediaBusSetup setup{"vartok", kDiskName, VARTOK_DESKTOP_ENTRY, kActions};
   g_controls.bus = OpenMediaBus(setup, DiskMediaState(*Form1, g_controls.lengths), host);
   if (!g_controls.bus) return;
-  Application->OnIdle = [](TObject* /*Sender*/) {
-    if (Form1 && MediaBusConnected(g_controls.bus))
-      PublishMediaState(g_controls.bus, DiskMediaState(*Form1, g_controls.lengths));
-  };
+  Application->OnIdle = [](TObject* /*Sender*/) { Publish(); };
 }
 
 void CloseMediaControls() {

@@ -22,6 +22,10 @@ struct MediaBus {
   sd_bus_slot* player = nullptr;
   int watch = 0;
   std::string name;
+  // Within sd_bus_process (a call's handler publishing) the connection cannot
+  // be closed: a failure is kept here and the bus dropped afterwards.
+  bool serving = false;
+  std::string lost;
 };
 
 bool operator==(const MediaState& a, const MediaState& b) {
@@ -60,7 +64,13 @@ void Drop(MediaBus* m, const std::string& why) {
 // meanwhile (it is dropped then). *worked: something was run.
 bool Serve(MediaBus* m, bool* worked) {
   for (int i = 0; i < kMessagesPerTurn; ++i) {
+    m->serving = true;
     const int r = sd_bus_process(m->bus, nullptr);
+    m->serving = false;
+    if (!m->lost.empty()) {
+      Drop(m, m->lost);
+      return false;
+    }
     if (r < 0) {
       Drop(m, ErrorText(r));
       return false;
@@ -271,7 +281,7 @@ MediaBus* OpenMediaBus(const MediaBusSetup& setup, const MediaState& state, THos
 }
 
 void PublishMediaState(MediaBus* m, const MediaState& state) {
-  if (!m || !m->bus || state == m->state) return;
+  if (!m || !m->bus || !m->lost.empty() || state == m->state) return;
   std::vector<const char*> names;
   if (!SameTrack(state, m->state)) names.push_back("Metadata");
   if (state.playing != m->state.playing) names.push_back("PlaybackStatus");
@@ -282,7 +292,10 @@ void PublishMediaState(MediaBus* m, const MediaState& state) {
   names.push_back(nullptr);
   m->state = state;
   const int r = sd_bus_emit_properties_changed_strv(m->bus, kPath, kPlayerInterface, const_cast<char**>(names.data()));
-  if (r < 0) Drop(m, ErrorText(r));
+  if (r < 0 && m->serving)
+    m->lost = ErrorText(r);
+  else if (r < 0)
+    Drop(m, ErrorText(r));
 }
 
 bool MediaBusConnected(const MediaBus* m) { return m && m->bus; }

@@ -59,7 +59,8 @@ struct MediaBus;
 // the connection. Without a bus it writes one line to standard error and
 // answers null; the program then runs without media controls.
 MediaBus* OpenMediaBus(const MediaBusSetup& setup, const MediaState& state, THost& host);
-// Sends PropertiesChanged for what differs from the state sent last.
+// Sends PropertiesChanged for what differs from the state sent last. May be
+// called from an action, while a call is being answered.
 void PublishMediaState(MediaBus* bus, const MediaState& state);
 // False once the bus went away (the connection is closed and dropped then).
 bool MediaBusConnected(const MediaBus* bus);
