@@ -33,11 +33,10 @@ void RecordingHost::BeginWindowDrag(TForm& form) {
   ++drags;
 }
 
-// The watches hear what their descriptors have at once; the clock's wait
-// is the test's business.
-void RecordingHost::PollWatches() {
-  uint64_t timeout = UINT64_MAX;
-  std::vector<WatchWait> turn = PrepareWatches(timeout);
+// The watches hear what their descriptors have at once; a watch's deadline
+// shortens the recorded wait (and the sleep of a sleeping clock).
+void RecordingHost::PollWatches(uint64_t& timeoutMs) {
+  std::vector<WatchWait> turn = PrepareWatches(timeoutMs);
   for (WatchWait& w : turn) {
     if (w.fd < 0) continue;
     pollfd p{w.fd, w.events, 0};
@@ -47,8 +46,8 @@ void RecordingHost::PollWatches() {
 }
 
 bool RecordingHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
+  PollWatches(timeoutMs);
   waits.push_back(timeoutMs);
-  PollWatches();
   if (events.empty()) {
     if (sleepAdvancesClock) {
       now += timeoutMs + oversleepOnce;

@@ -64,6 +64,6 @@ class RecordingHost : public THost {
   void ErrorBox(const std::string& text, const std::string& caption) override;
 
  private:
-  void PollWatches();
+  void PollWatches(uint64_t& timeoutMs);
   THost* previous_;
 };
