@@ -531,13 +531,17 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, uint16_t& Key, TShiftState Shift) 
   THotImage* button = nullptr;
   switch (Key) {
     case vkSpace:
-    case vkMediaPlayPause: button = PauseFlag ? HotImage3 : HotImage4; break;
+    case vkMediaPlayPause: button = PlayPauseButton(); break;
     case vkLeft:
     case vkMediaPrevTrack: button = HotImage1; break;
     case vkRight:
     case vkMediaNextTrack: button = HotImage2; break;
     case vkMediaStop: button = HotImage4; break;
   }
+  Press(button);
+}
+
+void TForm1::Press(THotImage* button) {
   if (button && button->Enabled() && button->OnClick) button->OnClick(button);
 }
 

@@ -90,6 +90,12 @@ class TForm1 : public TForm {
   void PaintBox4Paint(TObject* Sender);
   void PaintBox5Paint(TObject* Sender);
 
+  // The keyboard and the desktop's media controls press the transport
+  // buttons through these two. Play/pause presses play after a pause and
+  // pause while playing; a press clicks the button only while it is enabled.
+  THotImage* PlayPauseButton() const { return PauseFlag ? HotImage3 : HotImage4; }
+  void Press(THotImage* button);
+
   // Both panels for the current track, put on the screen at once.
   void RedrawTrackPanels();
 

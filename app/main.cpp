@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "app/media_controls.h"
 #include "effects/textures.h"
 #include "platform/sdl_host.h"
 #include "platform/soundlib.h"
@@ -50,9 +51,11 @@ int main() {
     Application->Initialize();
     Application->Title = "Vartok #1";
     Form1 = Application->CreateForm<TForm1>();
+    OpenMediaControls(host);
     Application->Run();
   } catch (const std::exception& e) {
     Application->ShowException(e.what());
   }
+  CloseMediaControls();
   return 0;
 }

@@ -1,5 +1,5 @@
-// The nine operations an audio library offers the program, as one table of
-// function pointers, with the version and load flags they speak of. The sound
+// The nine operations and one query an audio library offers the program, as
+// one table of function pointers, with the version and load flags they speak of. The sound
 // library (platform/soundlib.h) fills one; tests fill a recording fake.
 #pragma once
 
@@ -36,4 +36,9 @@ struct AudioLibrary {
   // 127. 0 while output is stopped or paused and for an unknown handle.
   uint32_t (*ReadLevel)(uint32_t handle);
   void (*CloseLibrary)();
+
+  // The query, which changes nothing: where the module with this handle
+  // stands in its current pass and how long one pass lasts, in microseconds.
+  // Non-zero on success; 0 for an unknown handle and with the library closed.
+  int (*QueryPosition)(uint32_t handle, uint64_t* positionUs, uint64_t* lengthUs);
 };

@@ -491,7 +491,10 @@ void TApplication::Run() {
   host_->ShowWindow(*form);
   shown_ = true;
   form->Invalidate();
-  while (!terminated_) ProcessMessages(UINT64_MAX);
+  while (!terminated_) {
+    ProcessMessages(UINT64_MAX);
+    if (!terminated_ && OnIdle) OnIdle(this);
+  }
   host_->DestroyWindow();
   windowCreated_ = false;
 }

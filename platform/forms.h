@@ -393,6 +393,9 @@ class TApplication : public TObject {
   TForm* MainForm() const { return mainForm_.get(); }
   THost* Host() const { return host_; }
 
+  // Runs after every turn of Run's loop while the application goes on.
+  TNotifyEvent OnIdle;
+
  private:
   void AdoptMainForm(std::unique_ptr<TForm> form);
   THost* host_;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -12,6 +14,18 @@
 #include "platform/region.h"
 
 class TForm;
+
+// A descriptor the loop waits on together with the window's events (the
+// session bus). Before each wait the host asks prepare what to wait for; after
+// the wait dispatch hears what came, once a turn.
+struct THostWatch {
+  // fd -1 leaves the watch out of this wait; events are poll(2) events;
+  // timeoutMs shortens the wait (it comes in as the longest the host would
+  // wait, and stays so when the watch has no deadline of its own).
+  std::function<void(int& fd, short& events, uint64_t& timeoutMs)> prepare;
+  // revents: what poll(2) reported for the descriptor, 0 when nothing came.
+  std::function<void(short revents)> dispatch;
+};
 
 class THost {
  public:
@@ -35,6 +49,8 @@ class THost {
   virtual uint64_t RefreshMs() = 0;
   virtual void SetCursor(int cursor) = 0;
   virtual void Minimize() = 0;
+  // Shows the window, restored from minimised, above the others.
+  virtual void RaiseWindow() = 0;
   // The window follows the pointer until the left button is released.
   virtual void BeginWindowDrag(TForm& form) = 0;
 
@@ -49,6 +65,12 @@ class THost {
   // because of a quit request that found no form to ask.
   virtual bool PumpEvents(TForm* form, uint64_t timeoutMs) = 0;
 
+  // Descriptors the loop waits on besides the window's events. AddWatch
+  // answers an id for RemoveWatch; a watch may remove itself while it runs.
+  int AddWatch(THostWatch watch);
+  void RemoveWatch(int id);
+  size_t WatchCount() const { return watches_.size(); }
+
   // A modal box with an OK button and no owner. Where none can be shown the
   // caption and text go to standard error.
   virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
@@ -56,6 +78,24 @@ class THost {
   virtual void ErrorBox(const std::string& text, const std::string& caption) {
     MessageBox(text, caption);
   }
+
+ protected:
+  // One wait on the watches: what each asked for and what came.
+  struct WatchWait {
+    int id;
+    int fd;  // -1: not in this wait
+    short events;
+    short revents;
+  };
+  // Asks every watch what it waits for; timeoutMs shrinks to the shortest
+  // wait any of them allows.
+  std::vector<WatchWait> PrepareWatches(uint64_t& timeoutMs);
+  // Tells every watch still there what came.
+  void DispatchWatches(const std::vector<WatchWait>& waits);
+
+ private:
+  std::vector<std::pair<int, THostWatch>> watches_;
+  int nextWatchId_ = 1;
 };
 
 // The host the program runs on (the SDL host in the program, a recording

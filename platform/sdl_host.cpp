@@ -1,6 +1,8 @@
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <climits>
@@ -102,6 +104,12 @@ void SdlHost::CreateWindow(TForm& form) {
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     refreshMs_ = std::max(1, 1000 / mode.refresh_rate);
   iconPixels_.clear();
+  // The loop waits on the X connection itself, together with the watched
+  // descriptors. Other window systems are waited on through SDL.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    displayFd_ = ConnectionNumber(info.info.x11.display);
   SyncWindow(form);
 }
 
@@ -114,6 +122,7 @@ void SdlHost::ShowWindow(TForm& form) {
 void SdlHost::DestroyWindow() {
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  displayFd_ = -1;
 }
 
 // The icon is transparent wherever it has the colour of its bottom-left
@@ -217,6 +226,13 @@ void SdlHost::SetCursor(int cursor) {
 
 void SdlHost::Minimize() {
   if (window_) SDL_MinimizeWindow(window_);
+}
+
+void SdlHost::RaiseWindow() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
 }
 
 // The window follows the pointer on the screen: its position is where it
@@ -357,23 +373,49 @@ TScreenArea SdlHost::ScreenArea(TForm& form) {
   return {r.x, r.y, r.w, r.h};
 }
 
+// Without a descriptor to wait on, a window system is waited on through SDL,
+// and the watches are looked at this often.
+constexpr uint64_t kWatchSliceMs = 10;
+
+void SdlHost::Wait(uint64_t timeoutMs) {
+  std::vector<WatchWait> waits = PrepareWatches(timeoutMs);
+  // A watch may have ended the application before the wait.
+  if (Application && Application->Terminated()) return;
+  // Events SDL has already read off the connection are not seen by poll.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) timeoutMs = 0;
+
+  std::vector<pollfd> fds;
+  const bool headless = Headless();
+  // The headless drivers have nothing to wait on: nothing but a quit request
+  // (a signal, which interrupts the wait) arrives there. The wait is at most a
+  // second, so a quit request is seen within one.
+  if (headless) timeoutMs = std::min<uint64_t>(timeoutMs, 1000);
+  const bool viaSdl = !headless && displayFd_ < 0;
+  if (!headless && displayFd_ >= 0) fds.push_back({displayFd_, POLLIN, 0});
+  for (const WatchWait& w : waits)
+    if (w.fd >= 0) fds.push_back({w.fd, w.events, 0});
+
+  if (viaSdl && fds.empty()) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(timeoutMs, INT_MAX)));
+  } else {
+    if (viaSdl) timeoutMs = std::min(timeoutMs, kWatchSliceMs);
+    const int ms = static_cast<int>(std::min<uint64_t>(timeoutMs, INT_MAX));
+    if (poll(fds.data(), fds.size(), ms) > 0) {
+      size_t i = !headless && displayFd_ >= 0 ? 1 : 0;
+      for (WatchWait& w : waits)
+        if (w.fd >= 0) w.revents = fds[i++].revents;
+    }
+  }
+  DispatchWatches(waits);
+}
+
 bool SdlHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
   ++wakeUps_;
+  Wait(timeoutMs);
+  if (Application && Application->Terminated()) return true;
   SDL_Event e;
-  int got = 0;
-  if (Headless()) {
-    // The headless drivers cannot wait for events, so SDL would wake every
-    // millisecond to look. Nothing but a quit request (a signal) arrives
-    // there: sleep to the deadline, at most a second, then look once.
-    got = SDL_PollEvent(&e);
-    if (!got && timeoutMs > 0) {
-      SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(timeoutMs, 1000)));
-      got = SDL_PollEvent(&e);
-    }
-  } else {
-    got = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(timeoutMs, INT_MAX)));
-  }
-  for (; got; got = SDL_PollEvent(&e)) {
+  while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
       // SIGINT and SIGTERM arrive as this too: a close request.
       if (!form) return false;

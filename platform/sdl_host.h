@@ -38,6 +38,7 @@ class SdlHost : public THost {
   uint64_t RefreshMs() override { return refreshMs_; }
   void SetCursor(int cursor) override;
   void Minimize() override;
+  void RaiseWindow() override;
   void BeginWindowDrag(TForm& form) override;
   TDesktopScale DesktopScale() override;
   TScreenArea ScreenArea(TForm& form) override;
@@ -49,10 +50,14 @@ class SdlHost : public THost {
   void Box(uint32_t flags, const std::string& text, const std::string& caption);
   void FollowDrag(TForm& form, int x, int y);
   void Dispatch(TForm& form, const SDL_Event& e);
+  // Waits at most timeoutMs for the window system's connection or a watched
+  // descriptor, and tells the watches what came.
+  void Wait(uint64_t timeoutMs);
 
   uint32_t subsystems_ = 0;
   bool video_ = false;
   SDL_Window* window_ = nullptr;
+  int displayFd_ = -1;  // the X connection of the window, -1 when unknown
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   uint64_t refreshMs_ = 16;

@@ -32,6 +32,9 @@
 // bytes until CloseLibrary, although libopenmpt reads all it needs into its
 // own memory while loading.
 //
+// Position. QueryPosition reads where a module stands and how long a pass
+// of it lasts; it changes nothing.
+//
 // Closing. CloseLibrary closes the device, releases every module and quits
 // SDL's audio subsystem. Afterwards every operation answers 0 and does nothing,
 // as before the first OpenDevice; only QueryVersion, which needs no device,
@@ -289,6 +292,25 @@ uint32_t ReadLevel(uint32_t handle) {
   return lib.meter.level.load(std::memory_order_relaxed);
 }
 
+// The playing module is the callback's: its position is read under the
+// device lock. libopenmpt's C interface reports failures by value (0.0 here,
+// through DropError) and lets no exception out.
+int QueryPosition(uint32_t handle, uint64_t* positionUs, uint64_t* lengthUs) {
+  if (lib.device == 0) return 0;
+  const Module* m = FindModule(handle);
+  if (m == nullptr) return 0;
+  SDL_LockAudioDevice(lib.device);
+  const double position = openmpt_module_get_position_seconds(m->mod);
+  const double length = openmpt_module_get_duration_seconds(m->mod);
+  SDL_UnlockAudioDevice(lib.device);
+  auto micros = [](double seconds) {
+    return seconds > 0.0 ? static_cast<uint64_t>(seconds * 1e6 + 0.5) : uint64_t{0};
+  };
+  if (positionUs) *positionUs = micros(position);
+  if (lengthUs) *lengthUs = micros(length);
+  return 1;
+}
+
 void CloseLibrary() {
   if (lib.device == 0) return;
   SDL_CloseAudioDevice(lib.device);  // returns once the callback has ended
@@ -304,7 +326,7 @@ void CloseLibrary() {
 
 const AudioLibrary kSoundLibrary = {
     QueryVersion, OpenDevice,  LoadModule, PlayModule,   StartOutput,
-    StopOutput,   PauseOutput, ReadLevel,  CloseLibrary,
+    StopOutput,   PauseOutput, ReadLevel,  CloseLibrary, QueryPosition,
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The sound library: tracker modules rendered by libopenmpt and played through
-// an SDL audio device, behind the nine operations of platform/audio_operations.h.
+// an SDL audio device, behind the nine operations and one query of
+// platform/audio_operations.h.
 #pragma once
 
 #include "platform/audio_operations.h"

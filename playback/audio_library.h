@@ -1,6 +1,6 @@
 // The audio library the program plays through: one table of the nine
-// operations (platform/audio_operations.h), so that tests can put in a
-// recording fake. The real table (platform/soundlib.cpp) plays modules with
+// operations and one query (platform/audio_operations.h), so that tests can
+// put in a recording fake. The real table (platform/soundlib.cpp) plays modules with
 // libopenmpt through SDL's audio.
 #pragma once
 

@@ -260,6 +260,37 @@ TEST_F(SoundLibraryTest, EveryOperationAnswersZeroAfterClosing) {
   EXPECT_GT(Load(LongModule()), handle);
 }
 
+// The query: one pass of the module (16 rows x 6 ticks of 20 ms), and a
+// position that moves while the module is heard, stands still while output
+// is paused and stays within the pass as the module repeats.
+TEST_F(SoundLibraryTest, QueryPositionTellsWhereTheModuleStandsInItsPass) {
+  ASSERT_EQ(lib.OpenDevice(-1, 44100, 0, nullptr), 1);
+  const uint32_t handle = Load(LongModule());
+  uint64_t position = 1, length = 0;
+  ASSERT_EQ(lib.QueryPosition(handle, &position, &length), 1);
+  EXPECT_EQ(position, 0u) << "not played yet";
+  EXPECT_NEAR(static_cast<double>(length), 1920000.0, 1000.0);
+  EXPECT_EQ(lib.QueryPosition(handle + 1000, &position, &length), 0) << "never loaded";
+
+  ASSERT_EQ(lib.StartOutput(), 1);
+  ASSERT_EQ(lib.PlayModule(handle), 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (lib.QueryPosition(handle, &position, nullptr) == 1 && position == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GT(position, 0u) << "heard";
+
+  ASSERT_EQ(lib.PauseOutput(), 1);
+  uint64_t paused = 0, later = 0;
+  ASSERT_EQ(lib.QueryPosition(handle, &paused, nullptr), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // some callbacks' worth
+  ASSERT_EQ(lib.QueryPosition(handle, &later, nullptr), 1);
+  EXPECT_EQ(later, paused) << "paused";
+
+  lib.CloseLibrary();
+  EXPECT_EQ(lib.QueryPosition(handle, &position, &length), 0) << "closed";
+}
+
 // The disk driver writes what the callback renders, 16-bit stereo, to a file.
 class DiskOutputTest : public SoundLibraryTest {
  protected:

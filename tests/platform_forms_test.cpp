@@ -3,6 +3,10 @@
 // painting into the framebuffer, and the application's life.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -300,6 +304,61 @@ TEST_F(FormTest, CloseActionsNoneAndMinimizeKeepTheProgramRunning) {
     EXPECT_FALSE(app.Terminated());
   }
   EXPECT_EQ(host.minimizes, 1);
+}
+
+// OnIdle follows every turn of Run's loop, and none once the application
+// has ended.
+TEST_F(FormTest, OnIdleRunsAfterEveryTurnOfTheLoopWhileItGoesOn) {
+  host.sleepAdvancesClock = true;
+  TTimer timer(form);
+  timer.SetInterval(16);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) {
+    if (++ticks == 3) app.Terminate();
+  };
+  std::vector<size_t> turnsSeen;
+  app.OnIdle = [&](TObject* sender) {
+    EXPECT_EQ(sender, &app);
+    turnsSeen.push_back(host.waits.size());
+  };
+  app.Run();
+  ASSERT_FALSE(turnsSeen.empty());
+  // One after each turn but the last, which ended the application.
+  EXPECT_EQ(turnsSeen.size(), host.waits.size() - 1);
+  for (size_t i = 0; i < turnsSeen.size(); ++i) EXPECT_EQ(turnsSeen[i], i + 1);
+}
+
+// A pipe as the watched descriptor: its watch shortens the wait to what it
+// asks for and hears POLLIN once a byte waits in the pipe; a watch that
+// removes itself while it runs is not called again, and the others still
+// are.
+TEST_F(FormTest, WatchesArePreparedAndHearWhatCameEveryTurn) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::vector<short> heard;
+  host.AddWatch({[&](int& fd, short& events, uint64_t& timeoutMs) {
+                   fd = fds[0];
+                   events = POLLIN;
+                   timeoutMs = std::min<uint64_t>(timeoutMs, 7);
+                 },
+                 [&](short revents) { heard.push_back(revents); }});
+  int selfRemoving = 0, id = 0;
+  id = host.AddWatch({nullptr, [&](short) {
+                        ++selfRemoving;
+                        host.RemoveWatch(id);
+                      }});
+  EXPECT_EQ(host.WatchCount(), 2u);
+
+  app.ProcessMessages(1000);
+  EXPECT_EQ(host.waits.back(), 7u);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  app.ProcessMessages(1000);
+  app.ProcessMessages(1000);
+  EXPECT_EQ(heard, (std::vector<short>{0, POLLIN, POLLIN}));
+  EXPECT_EQ(selfRemoving, 1);
+  EXPECT_EQ(host.WatchCount(), 1u);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(FormTest, ExceptionsAndMessageBoxesGoToTheHost) {

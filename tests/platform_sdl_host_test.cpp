@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <utility>
@@ -117,6 +119,38 @@ TEST_F(SdlHostTest, AQuitRequestWithoutAFormEndsTheLoop) {
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(host.PumpEvents(nullptr, 0));
+}
+
+// Headless, the wait is a poll on the watched descriptors: a byte waiting in
+// a pipe reaches its watch within the turn, a watch without a descriptor
+// hears nothing, and events SDL holds are still handed to the form.
+TEST_F(SdlHostTest, TheHeadlessWaitHandsWatchesWhatTheirDescriptorsHave) {
+  SdlHost host;
+  ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
+  TForm form;
+  int keys = 0;
+  form.OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { ++keys; };
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  std::vector<short> piped, idle;
+  host.AddWatch({[&](int& fd, short& events, uint64_t&) {
+                   fd = fds[0];
+                   events = POLLIN;
+                 },
+                 [&](short revents) { piped.push_back(revents); }});
+  host.AddWatch({nullptr, [&](short revents) { idle.push_back(revents); }});
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_SPACE;
+  SDL_PushEvent(&e);
+
+  EXPECT_TRUE(host.PumpEvents(&form, 60000));
+  EXPECT_EQ(piped, std::vector<short>{POLLIN});
+  EXPECT_EQ(idle, std::vector<short>{0});
+  EXPECT_EQ(keys, 1);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 // Keys reach the form as its own key numbers with their modifiers, once per

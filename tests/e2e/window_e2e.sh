@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program in a real X server (Xvfb): its window, a screenshot of the skin
 # with the panels and the scroller, and the buttons and dragging driven with
-# xdotool as a person would. The screenshots stay in ARTEFACTS for a person
+# xdotool as a person would; the media controls driven over a session bus of
+# the run's own. The screenshots stay in ARTEFACTS for a person
 # to open.
 # usage: window_e2e.sh PROGRAM ARTEFACTS
 set -u
@@ -21,10 +22,15 @@ check() {  # check NAME COMMAND...
   fi
 }
 
-pid="" xvfb=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; }
+pid="" xvfb="" bus=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  [ -n "$bus" ] && kill "$bus" 2>/dev/null
+}
 trap cleanup EXIT
 start_xvfb || { echo "0 passed, 1 failed"; exit 1; }
+start_session_bus || { echo "0 passed, 1 failed"; exit 1; }
 
 # Under X11, SDL loads D-Bus, whose library keeps buffers for the whole
 # process: the leak check belongs to the headless runs.
@@ -77,6 +83,26 @@ shot after-left
 convert "$artefacts/after-left.png" -crop 158x13+8+174 "$artefacts/title-left.png"
 check "Left steps back to the title before" \
   test "$(compare -metric AE "$artefacts/title-after.png" "$artefacts/title-left.png" null: 2>&1)" = 0
+
+# The desktop's media controls: Next over the bus, as a panel applet sends it.
+mpris() {  # mpris METHOD
+  dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.vartok /org/mpris/MediaPlayer2 \
+    "org.mpris.MediaPlayer2.Player.$1" >/dev/null
+}
+check "Next over the bus is answered" mpris Next
+sleep 0.4
+shot after-bus-next
+convert "$artefacts/after-bus-next.png" -crop 158x13+8+174 "$artefacts/title-bus-next.png"
+check "Next over the bus changes the title panel" \
+  test "$(compare -metric AE "$artefacts/title-left.png" "$artefacts/title-bus-next.png" null: 2>&1)" != 0
+check "to the title Right showed for that track" \
+  test "$(compare -metric AE "$artefacts/title-right.png" "$artefacts/title-bus-next.png" null: 2>&1)" = 0
+title=$(dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.vartok /org/mpris/MediaPlayer2 \
+  org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:Metadata |
+  grep -A1 '"xesam:title"' | tail -n 1 | grep -o '"[^"]*"$')
+echo "the bus names the title $title"
+check "the bus names the title that follows" test "$title" = '"the kettle sings"'
+mpris Previous
 
 click 256 12  # collapse
 read_geometry

@@ -49,3 +49,17 @@ open_disk() {  # open_disk STDOUT STDERR COMMAND...
   done
   return 1
 }
+
+# Starts a session bus of the run's own (a socket of a fresh name), exports
+# DBUS_SESSION_BUS_ADDRESS and leaves its process id in bus.
+start_session_bus() {
+  local address
+  address=$(mktemp)
+  dbus-daemon --session --nofork --address="unix:tmpdir=${TMPDIR:-/tmp}" --print-address=3 \
+    3>"$address" 2>/dev/null &
+  bus=$!
+  for _ in $(seq 100); do [ -s "$address" ] && break; sleep 0.05; done
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$address")
+  rm -f "$address"
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || { echo "no session bus started"; return 1; }
+}

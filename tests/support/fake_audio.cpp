@@ -45,13 +45,19 @@ uint32_t ReadLevel(uint32_t handle) {
   Record("ReadLevel", handle);
   return g_fake.level;
 }
+int QueryPosition(uint32_t handle, uint64_t* positionUs, uint64_t* lengthUs) {
+  Record("QueryPosition", handle);
+  if (positionUs) *positionUs = g_fake.positionUs;
+  if (lengthUs) *lengthUs = g_fake.lengthUs;
+  return g_fake.positionResult;
+}
 void CloseLibrary() {
   Record("CloseLibrary");
   g_fake.closed = true;
 }
 
-const AudioLibrary kTable = {QueryVersion, OpenDevice,  LoadModule, PlayModule,  StartOutput,
-                             StopOutput,   PauseOutput, ReadLevel,  CloseLibrary};
+const AudioLibrary kTable = {QueryVersion, OpenDevice,  LoadModule,   PlayModule,   StartOutput,
+                             StopOutput,   PauseOutput, ReadLevel,    CloseLibrary, QueryPosition};
 
 }  // namespace
 

@@ -21,6 +21,8 @@ struct FakeAudio {
   uint32_t nextHandle = 100;   // LoadModule answers this and counts up; 0 fails
   int failLoadAt = -1;         // the n-th LoadModule (0-based) answers 0
   uint32_t level = 0;
+  int positionResult = 1;      // QueryPosition answers this with the two below
+  uint64_t positionUs = 0, lengthUs = 0;
 
   std::vector<FakeAudioCall> calls;
   int callsAfterClose = 0;     // any call once CloseLibrary has run

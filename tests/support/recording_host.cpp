@@ -1,5 +1,7 @@
 #include "tests/support/recording_host.h"
 
+#include <poll.h>
+
 RecordingHost::RecordingHost() : previous_(CurrentHost()) { SetCurrentHost(this); }
 
 RecordingHost::~RecordingHost() {
@@ -41,7 +43,20 @@ void RecordingHost::BeginWindowDrag(TForm& form) {
   ++drags;
 }
 
+// The watches hear what their descriptors have at once; a watch's deadline
+// shortens the recorded wait (and the sleep of a sleeping clock).
+void RecordingHost::PollWatches(uint64_t& timeoutMs) {
+  std::vector<WatchWait> turn = PrepareWatches(timeoutMs);
+  for (WatchWait& w : turn) {
+    if (w.fd < 0) continue;
+    pollfd p{w.fd, w.events, 0};
+    if (poll(&p, 1, 0) > 0) w.revents = p.revents;
+  }
+  DispatchWatches(turn);
+}
+
 bool RecordingHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
+  PollWatches(timeoutMs);
   waits.push_back(timeoutMs);
   if (events.empty()) {
     if (sleepAdvancesClock) {

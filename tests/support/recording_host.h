@@ -2,6 +2,7 @@
 // test moves it, it records what the framework asked of the machine (windows,
 // presents, cursors, message boxes, drags) and PumpEvents hands the form the
 // events a test queued, so a test drives the whole message loop by hand.
+// Watched descriptors are polled without waiting, every turn.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,7 @@ class RecordingHost : public THost {
   std::vector<TPixel> screen;
   int screenWidth = 0;
   int created = 0, shown = 0, destroyed = 0, syncs = 0;
-  int presents = 0, minimizes = 0, drags = 0;
+  int presents = 0, minimizes = 0, drags = 0, raises = 0;
   std::deque<std::function<void(TForm*)>> events;
 
   uint64_t NowMs() override { return now; }
@@ -67,6 +68,7 @@ class RecordingHost : public THost {
   uint64_t RefreshMs() override { return 16; }
   void SetCursor(int cursor) override { cursors.push_back(cursor); }
   void Minimize() override { ++minimizes; }
+  void RaiseWindow() override { ++raises; }
   void BeginWindowDrag(TForm& form) override;
   TDesktopScale DesktopScale() override { return desktopScale; }
   TScreenArea ScreenArea(TForm& form) override {
@@ -78,5 +80,6 @@ class RecordingHost : public THost {
   void ErrorBox(const std::string& text, const std::string& caption) override;
 
  private:
+  void PollWatches(uint64_t& timeoutMs);
   THost* previous_;
 };
