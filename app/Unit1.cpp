@@ -447,11 +447,15 @@ void TForm1::HotImage8Click(TObject* /*Sender*/) { Fold(kFoldDistance); }
 void TForm1::HotImage7Click(TObject* /*Sender*/) { Application->Minimize(); }
 
 // The level gives the zoom, the frame counter the angle; while paused no new
-// frame is drawn but the surface is still shown.
+// frame is drawn but the surface is still shown. Off the screen (minimised
+// or hidden) the counter turns on as it would, but no frame is drawn that
+// nobody sees: the first tick back on the screen draws where it stands.
 void TForm1::effecttimerTimer(TObject* /*Sender*/) {
   if (libraryClosed_) return;
   const uint32_t level = Audio->ReadLevel(MusicHandle);
-  RotozoomTick(level, &EffectFrame, PauseFlag, TextureToggle, EffectSurface->Bits);
+  const uint8_t still = OnScreen() ? PauseFlag : 1;
+  RotozoomTick(level, &EffectFrame, still, TextureToggle, EffectSurface->Bits);
+  if (!OnScreen()) return;
   TCanvas canvas = PaintBox4->Canvas();
   EffectSurface->BlitTo(canvas);
 }

@@ -514,9 +514,17 @@ void TApplication::ProcessMessages(uint64_t maxWaitMs) {
   const uint64_t now = host_->NowMs();
   uint64_t deadline = maxWaitMs > UINT64_MAX - now ? UINT64_MAX : now + maxWaitMs;
   if (form) {
-    deadline = std::min(deadline, form->NextTimerDue(kTimerSlackMs));
-    if (shown_ && form->OnScreen() && form->NeedsPresent())
-      deadline = std::min(deadline, presented_ ? lastPresentMs_ + host_->RefreshMs() : now);
+    uint64_t due = form->NextTimerDue(kTimerSlackMs);
+    if (shown_ && form->OnScreen() && form->NeedsPresent()) {
+      // The present waits until it may go (a quarter refresh early, as
+      // below), or a little longer for a timer due just after, whose turn
+      // then presents it too. Waiting the whole refresh instead would lock a
+      // frame that once came late into a wake-up of its own every frame.
+      const uint64_t refresh = host_->RefreshMs();
+      const uint64_t earliest = presented_ ? lastPresentMs_ + refresh - refresh / 4 : now;
+      due = due >= earliest && due - earliest <= kTimerSlackMs ? due : std::min(due, earliest);
+    }
+    deadline = std::min(deadline, due);
   }
   if (!host_->PumpEvents(form, deadline > now ? deadline - now : 0)) terminated_ = true;
   if (terminated_ || !form) return;

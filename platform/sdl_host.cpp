@@ -172,6 +172,20 @@ void CopyScaled(const TForm& form, int x, int y, int w, int h, int n, SDL_Surfac
                       pixels, surface->pitch);
     return;
   }
+  // The usual X11 surface has the framebuffer's own format: its pixels are
+  // widened straight from the framebuffer, four bytes at a time.
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+    for (int fy = 0; fy < h; ++fy) {
+      uint8_t* first = pixels + static_cast<size_t>(fy) * n * surface->pitch;
+      const TPixel* src = frame + static_cast<size_t>(fy) * form.ClientWidth();
+      auto* out = reinterpret_cast<uint32_t*>(first);
+      for (int fx = 0; fx < w; ++fx)
+        for (int k = 0; k < n; ++k) *out++ = src[fx];
+      for (int k = 1; k < n; ++k)
+        std::memcpy(first + static_cast<size_t>(k) * surface->pitch, first, static_cast<size_t>(w) * n * 4);
+    }
+    return;
+  }
   row.resize(static_cast<size_t>(w) * bpp);
   for (int fy = 0; fy < h; ++fy) {
     uint8_t* first = pixels + static_cast<size_t>(fy) * n * surface->pitch;
@@ -414,8 +428,11 @@ bool SdlHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
   ++wakeUps_;
   Wait(timeoutMs);
   if (Application && Application->Terminated()) return true;
+  // One look at the connection for what the wait brought, then the queue is
+  // drained: SDL_PollEvent would look at the connection again per event.
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     if (e.type == SDL_QUIT) {
       // SIGINT and SIGTERM arrive as this too: a close request.
       if (!form) return false;

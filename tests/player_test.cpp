@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/rotozoom.h"
 #include "playback/catalogue.h"
 #include "playback/hidden.h"
 #include "render/font.h"
@@ -299,6 +300,26 @@ TEST_F(PlayerTest, PauseThenPlayWhileArmedStartsRow30FromItsBeginning) {
 // pause while playing and play after a pause, Left and Right and the track
 // media keys step, the stop media key pauses. A key without its button does
 // nothing, nor does Q without Ctrl.
+// Minimised, the effect's counter goes on turning but no frame is drawn;
+// back on the screen the next tick draws the frame the counter stands at.
+TEST_F(PlayerTest, OffTheScreenTheEffectTurnsWithoutDrawing) {
+  const std::vector<uint32_t> before = Pixels(*EffectSurface);
+  const int32_t frame = EffectFrame;
+  form_->SetOnScreen(false);
+  for (int i = 0; i < 5; ++i) form_->effecttimer->OnTimer(form_->effecttimer);
+  EXPECT_EQ(EffectFrame, frame + 5);
+  EXPECT_EQ(Pixels(*EffectSurface), before);
+
+  form_->SetOnScreen(true);
+  form_->effecttimer->OnTimer(form_->effecttimer);
+  EXPECT_EQ(EffectFrame, frame + 6);
+  std::vector<uint32_t> expected = before;
+  int32_t counter = frame + 5;
+  RotozoomTick(Fake().level, &counter, 0, TextureToggle, expected.data());
+  EXPECT_NE(expected, before);
+  EXPECT_EQ(Pixels(*EffectSurface), expected);
+}
+
 TEST_F(PlayerTest, KeysActAsTheirButtons) {
   const struct {
     uint16_t key;
