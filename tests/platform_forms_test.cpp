@@ -188,38 +188,24 @@ TEST_F(FormTest, RunSleepsUntilTheNextTimerOrPresentAndPresentsOncePerRefresh) {
 // later than a quarter refresh costs a single extra wake-up for its frame;
 // after that, frames ride the timer again instead of each waiting the whole
 // refresh after the late one.
-TEST_F(FormTest, ALateWakeUpDoesNotSplitPresentsFromTheTimer) {
-  const struct {
-    uint64_t late;
-    size_t waits;
-  } cases[] = {{1, 21}, {6, 22}};
-  for (const auto& c : cases) {
-    RecordingHost fresh;  // each case on a clock of its own
-    TApplication caseApp(&fresh);
-    TForm* caseForm = caseApp.CreateForm<TForm>();
-    caseForm->SetClientWidth(8);
-    caseForm->SetClientHeight(8);
-    fresh.sleepAdvancesClock = true;
-    TPaintBox box(caseForm);
-    box.SetBounds(0, 0, 4, 4);
-    TTimer timer(caseForm);
-    timer.SetInterval(1);
-    int ran = 0;
-    timer.OnTimer = [&](TObject*) {
-      const TPixel pixel = static_cast<TPixel>(ran);
-      box.Canvas().CopyPixels(0, 0, &pixel, 1, 1);
-      if (++ran == 2) fresh.oversleepOnce = c.late;
-      if (ran == 20) caseApp.Terminate();
-    };
-    caseApp.Run();
-    // One wait for the first frame and one for each tick (and the late
-    // frame's own); the first frame and every tick but the last, which ends
-    // the loop, are presented.
-    EXPECT_EQ(fresh.waits.size(), c.waits) << c.late << " ms late";
-    EXPECT_EQ(fresh.presents, 20) << c.late << " ms late";
-    EXPECT_EQ(fresh.lastPresented[0], 18u) << c.late << " ms late";
-  }
+struct LateCase {
+  uint64_t late;
+  size_t waits;
+};
+class LateWakeUp : public FormTest, public testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateWakeUp, DoesNotSplitPresentsFromTheTimer) {
+  RunDrawingTimer(20, [](int tick) { return static_cast<TPixel>(tick); },
+                  [&](int ticks) { if (ticks == 2) host.oversleepOnce = GetParam().late; });
+  // One wait for the first frame and one for each tick (and the late frame's
+  // own); the first frame and every tick but the last, which ends the loop,
+  // are presented.
+  EXPECT_EQ(host.waits.size(), GetParam().waits);
+  EXPECT_EQ(host.presents, 20);
+  EXPECT_EQ(host.lastPresented[0], 18u);
 }
+
+INSTANTIATE_TEST_SUITE_P(ByLateness, LateWakeUp, testing::Values(LateCase{1, 21}, LateCase{6, 22}));
 
 // Timers falling due a few milliseconds apart share one wake-up: the earlier
 // waits for the later, never runs before its time, and keeps its phase.

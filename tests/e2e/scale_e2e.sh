@@ -9,17 +9,6 @@ source "$(dirname "$0")/xserver.sh"
 program=$1
 artefacts=$2
 mkdir -p "$artefacts"
-passed=0
-failed=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1)); echo "ok: $name"
-  else
-    failed=$((failed + 1)); echo "FAILED: $name"
-  fi
-}
 
 pid="" xvfb=""
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; }

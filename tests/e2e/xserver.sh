@@ -1,5 +1,18 @@
 # Sourced by the scripts that run the disk in a virtual X server.
 
+# One check of a run, counted in passed and failed and printed as it goes.
+passed=0
+failed=0
+check() {  # check NAME COMMAND...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1)); echo "ok: $name"
+  else
+    failed=$((failed + 1)); echo "FAILED: $name"
+  fi
+}
+
 # Starts Xvfb on a display no other server holds (it picks the number itself),
 # exports DISPLAY and leaves its process id in xvfb; fails when the server
 # does not answer. -noreset: the server does not start over each time its last
