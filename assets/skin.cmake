@@ -15,14 +15,22 @@ add_custom_command(
   COMMENT "Drawing the skin")
 add_library(vartok_skin STATIC ${VARTOK_SKIN}/embedded.cpp)
 
-# The menu icon: the skin's icon as an XPM, magenta left transparent. mkskin
-# writes icon.bmp in the same run that makes embedded.cpp.
+# The icon for desktop menus: mkicons draws it as PNG files, one a size of
+# the icon theme, transparent around the letters; each is installed under the
+# desktop entry's name.
+set(VARTOK_ICON_SIZES 16 32 48 64 128 256)
+set(VARTOK_ICONS "")
+foreach(size ${VARTOK_ICON_SIZES})
+  list(APPEND VARTOK_ICONS ${VARTOK_SKIN}/icon_${size}.png)
+endforeach()
 add_custom_command(
-  OUTPUT ${VARTOK_SKIN}/vartok.xpm
-  COMMAND ${CMAKE_COMMAND} -DBMP=${VARTOK_SKIN}/icon.bmp -DXPM=${VARTOK_SKIN}/vartok.xpm
-          -P ${CMAKE_SOURCE_DIR}/app/icon_xpm.cmake
-  DEPENDS ${VARTOK_SKIN}/embedded.cpp ${CMAKE_SOURCE_DIR}/app/icon_xpm.cmake
-  COMMENT "Making the menu icon")
-add_custom_target(vartok_icon ALL DEPENDS ${VARTOK_SKIN}/vartok.xpm)
-install(FILES ${VARTOK_SKIN}/vartok.xpm DESTINATION share/icons/hicolor/32x32/apps)
-install(FILES ${VARTOK_SKIN}/vartok.xpm DESTINATION share/pixmaps)
+  OUTPUT ${VARTOK_ICONS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VARTOK_SKIN}
+  COMMAND mkicons ${VARTOK_SKIN}
+  DEPENDS mkicons
+  COMMENT "Drawing the menu icons")
+add_custom_target(vartok_icons ALL DEPENDS ${VARTOK_ICONS})
+foreach(size ${VARTOK_ICON_SIZES})
+  install(FILES ${VARTOK_SKIN}/icon_${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
+          RENAME ${VARTOK_DESKTOP_ID}.png)
+endforeach()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a command needs are installed.
-# usage: scripts/deps.sh run|test|bench
+# usage: scripts/deps.sh run|test|bench|package
 # As root it installs what is missing; otherwise it prints the exact
 # apt-get line and fails.
 set -euo pipefail
@@ -8,14 +8,18 @@ set -euo pipefail
 run_pkgs=(cmake g++ make pkg-config libsdl2-dev libopenmpt-dev zlib1g-dev
           libebur128-dev libfftw3-dev libpng-dev libx11-dev libgtest-dev libbenchmark-dev libsystemd-dev)
 test_pkgs=(xvfb xauth xdotool x11-utils x11-xserver-utils clang libclang-rt-14-dev libxmp-dev imagemagick
-           dbus-daemon dbus-bin)
+           dbus-daemon dbus-bin lintian appstream desktop-file-utils man-db)
 bench_pkgs=(openmpt123 time xvfb xauth x11-utils xdotool openbox)
+# scripts/package.sh: cpack's Debian generator reads Depends off the binary
+# with dpkg-shlibdeps and takes the architecture from dpkg.
+package_pkgs=(dpkg-dev file)
 
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;
-  test) want=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  test) want=("${run_pkgs[@]}" "${test_pkgs[@]}" "${package_pkgs[@]}") ;;
   bench) want=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+  package) want=("${run_pkgs[@]}" "${package_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test|bench|package" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "playback/meters.h"
+#include "tools/skin/skin_icon.h"
 #include "tools/skin/skin_paint.h"
 
 namespace {

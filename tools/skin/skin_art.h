@@ -1,6 +1,6 @@
 // The skin's pictures, drawn by code: the bars and side strips, the eight
 // buttons with their hover pictures, the two triggers of the hidden part, its
-// portrait, the window icon, and previews of the assembled window.
+// portrait, and previews of the assembled window.
 #pragma once
 
 #include <string>
@@ -23,7 +23,6 @@ TBitmap MakeSideStrip();  // 8 x 151, 8 bits
 TBitmap MakeTrigger1();   // 5 x 5, 8 bits: a soft dot, one of the bottom bar's sparkles
 TBitmap MakeTrigger2();   // 7 x 5, 8 bits: a dark oval, one of the bottom bar's bubbles
 TBitmap MakePortrait();   // 280 x 151, 24 bits
-TBitmap MakeIcon();       // 32 x 32, 8 bits with the 16-colour palette
 
 enum ButtonGlyph { kGlyphPrev, kGlyphNext, kGlyphPlay, kGlyphPause, kGlyphCollapse, kGlyphQuit, kGlyphMinimise,
                    kGlyphExpand };

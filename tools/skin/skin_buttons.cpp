@@ -1,4 +1,4 @@
-// The eight buttons and the window icon.
+// The eight buttons.
 #include <cmath>
 
 #include "tools/skin/skin_art.h"
@@ -104,47 +104,4 @@ TBitmap MakeButton(const ButtonArt& button, bool hot) {
       }
     }
   return c.ToBitmap(hot ? pf8bit : pf24bit);
-}
-
-namespace {
-
-// The classic sixteen colours; magenta is kept for the transparent key.
-constexpr TPixel kIconPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                     0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                     0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-constexpr TPixel kIconKey = 0xFF00FF;
-constexpr TPixel kIconBand = 0x000000;
-constexpr TPixel kIconInk = 0xFFFFFF;
-constexpr TPixel kIconInkSoft = 0xC0C0C0;  // the letters' anti-aliased edges
-constexpr TPixel kIconInkDim = 0x808080;
-
-// Bands: four rows of black, then one clear row, from row 4 to row 27,
-// running from column 1 to column 30 with their ends cut on a slant.
-bool OnBand(int x, int y) {
-  if (y < 4 || y > 27 || (y - 4) % 5 == 4) return false;
-  int slant = (y - 4) / 5;
-  return x >= 3 - slant / 2 && x <= 28 + slant / 2;
-}
-
-}  // namespace
-
-// White capitals "V1" over black bands, transparent (magenta) everywhere
-// else; the bottom-left pixel is always clear, so it carries the key. On the
-// bands the letters' edges are softened with greys; between them the
-// letters stand alone and keep hard edges.
-TBitmap MakeIcon() {
-  Shape v = Polygon({2, 5, 8, 5, 11.5f, 19, 15, 5, 21, 5, 14.3f, 27, 8.7f, 27});
-  Shape one = Polygon({20.5f, 10.5f, 24, 5, 29.5f, 5, 29.5f, 27, 24.2f, 27, 24.2f, 13, 21.5f, 15});
-  Shape letters = Union(v, one);
-  TBitmap icon(32, 32, pf8bit);
-  for (int i = 0; i < 256; ++i) icon.Palette()[i] = i < 16 ? kIconPalette[i] : 0;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      float ink = Coverage(letters(x + 0.5f, y + 0.5f));
-      TPixel colour = ink > 0.5f ? kIconInk : kIconKey;
-      if (OnBand(x, y))
-        colour = ink > 0.75f ? kIconInk : ink > 0.45f ? kIconInkSoft : ink > 0.2f ? kIconInkDim : kIconBand;
-      icon.SetPixel(x, y, colour);
-    }
-  return icon;
 }

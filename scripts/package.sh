@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the Debian package: a Release build in build-package/ of only what
+# the package holds (the program, data.dat, the menu icons, the manual page
+# and the changelog), then `cpack -G DEB`. Prints the package's path.
+#   scripts/package.sh            -> build-package/vartok_<version>_<arch>.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh package
+# Debian's own compiler and linker flags (hardening included), as a build on
+# Debian's machines would use them; CMake reads them at the first configure.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+# Installing (and so packing) does not build everything first: the targets
+# the package needs are built just before.
+cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVARTOK_TESTS=OFF -DVARTOK_BENCH=OFF \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build build-package -j"$(nproc)" --target vartok vartok_icons vartok_manual vartok_changelog
+rm -f build-package/vartok_*.deb
+(cd build-package && cpack -G DEB >/dev/null)
+ls build-package/vartok_*.deb
