@@ -55,12 +55,18 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   const int left = originX_ + x, top = originY_ + y;
   const int x0 = std::max(left, clipLeft_), x1 = std::min(left + bitmap.Width(), clipRight_);
   const int y0 = std::max(top, clipTop_), y1 = std::min(top + bitmap.Height(), clipBottom_);
-  std::vector<TPixel> row(static_cast<size_t>(std::max(x1 - x0, 0)));
   TRect changed;
-  for (int fy = y0; fy < y1 && x0 < x1; ++fy) {
-    for (int fx = x0; fx < x1; ++fx) row[fx - x0] = bitmap.GetPixel(fx - left, fy - top);
-    const auto [first, last] = WriteRow(frame_ + static_cast<size_t>(fy) * pitch_ + x0, row.data(), x1 - x0);
-    changed = Bounding(changed, {x0 + first, fy, x0 + last, fy + 1});
+  for (int fy = y0; fy < y1; ++fy) {
+    int first = x1, last = x0;
+    for (int fx = x0; fx < x1; ++fx) {
+      TPixel& pixel = frame_[static_cast<size_t>(fy) * pitch_ + fx];
+      const TPixel colour = bitmap.GetPixel(fx - left, fy - top);
+      if (pixel == colour) continue;
+      pixel = colour;
+      first = std::min(first, fx);
+      last = fx + 1;
+    }
+    changed = Bounding(changed, {first, fy, last, fy + 1});
   }
   if (form_) form_->MarkDrawn(changed);
 }
@@ -219,7 +225,7 @@ void TForm::StartScaling() {
   designHeight_ = clientHeight_;
   THost* host = Host();
   if (!host) return;
-  const TScreenArea area = host->ScreenArea(*this);
+  const TRect area = host->ScreenArea(*this);
   startingScale_ = scale_ =
       FittingScale(DesktopScaleOf(host->DesktopScale()), clientWidth_, clientHeight_, area);
   FitOnScreen(left_, top_, WindowWidth(), WindowHeight(), area);
@@ -230,7 +236,7 @@ void TForm::StartScaling() {
 // collapsed window never takes it off the screen.
 void TForm::SetScale(int n) {
   THost* host = Host();
-  const TScreenArea area = host ? host->ScreenArea(*this) : TScreenArea{};
+  const TRect area = host ? host->ScreenArea(*this) : TRect{};
   n = FittingScale(n, std::max(clientWidth_, designWidth_), std::max(clientHeight_, designHeight_), area);
   if (n == scale_) return;
   const int centreX = left_ + WindowWidth() / 2, centreY = top_ + WindowHeight() / 2;

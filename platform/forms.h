@@ -37,9 +37,9 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // numbers, for the keys the program answers.
 enum : uint16_t {
   vkSpace = 0x20,
-  vk0 = 0x30,
   vkLeft = 0x25,
   vkRight = 0x27,
+  vk0 = 0x30,
   vkQ = 0x51,
   vkNumpad0 = 0x60,
   vkAdd = 0x6B,       // the keypad's +

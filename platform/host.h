@@ -58,7 +58,7 @@ class THost {
   virtual TDesktopScale DesktopScale() = 0;
   // The part of the screen the window may use: the work area of the display
   // it stands on (or, before it exists, of the one holding the form's place).
-  virtual TScreenArea ScreenArea(TForm& form) = 0;
+  virtual TRect ScreenArea(TForm& form) = 0;
 
   // Waits at most timeoutMs for events and hands each to the form (mouse
   // events, close requests). Answers false when the application should end

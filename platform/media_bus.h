@@ -1,5 +1,5 @@
-// The desktop's media controls: a player on the session bus as the Media
-// Player Remote Interfacing Specification 2.2 describes it, over sd-bus. It
+// The desktop's media controls: a player on the session bus under the
+// org.mpris.MediaPlayer2 interfaces (version 2.2), over sd-bus. It
 // knows the bus and the interfaces, not the program: the program hands it a
 // plain state and a table of actions, and publishes a fresh state whenever it
 // likes (after every turn of the loop); what differs from the last one sent

@@ -159,43 +159,29 @@ namespace {
 
 // Copies a w x h block of the framebuffer, from (x, y), to the surface with
 // every pixel an n x n square. At 1x it is one conversion; above, each
-// framebuffer row is converted to the surface's format once, widened, and
-// copied to its n rows.
+// framebuffer row is widened into `row`, converted to the surface's format
+// into its first surface row and copied to the other n - 1.
 void CopyScaled(const TForm& form, int x, int y, int w, int h, int n, SDL_Surface* surface,
-                std::vector<uint8_t>& row) {
-  const int bpp = surface->format->BytesPerPixel;
+                std::vector<TPixel>& row) {
   const TPixel* frame = form.Framebuffer().data() + static_cast<size_t>(y) * form.ClientWidth() + x;
   uint8_t* pixels = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * n * surface->pitch +
-                    static_cast<size_t>(x) * n * bpp;
+                    static_cast<size_t>(x) * n * surface->format->BytesPerPixel;
   if (n == 1) {
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame, form.ClientWidth() * 4, surface->format->format,
                       pixels, surface->pitch);
     return;
   }
-  // The usual X11 surface has the framebuffer's own format: its pixels are
-  // widened straight from the framebuffer, four bytes at a time.
-  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
-    for (int fy = 0; fy < h; ++fy) {
-      uint8_t* first = pixels + static_cast<size_t>(fy) * n * surface->pitch;
-      const TPixel* src = frame + static_cast<size_t>(fy) * form.ClientWidth();
-      auto* out = reinterpret_cast<uint32_t*>(first);
-      for (int fx = 0; fx < w; ++fx)
-        for (int k = 0; k < n; ++k) *out++ = src[fx];
-      for (int k = 1; k < n; ++k)
-        std::memcpy(first + static_cast<size_t>(k) * surface->pitch, first, static_cast<size_t>(w) * n * 4);
-    }
-    return;
-  }
-  row.resize(static_cast<size_t>(w) * bpp);
+  row.resize(static_cast<size_t>(w) * n);
+  const size_t rowBytes = static_cast<size_t>(w) * n * surface->format->BytesPerPixel;
   for (int fy = 0; fy < h; ++fy) {
-    uint8_t* first = pixels + static_cast<size_t>(fy) * n * surface->pitch;
-    SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, frame + static_cast<size_t>(fy) * form.ClientWidth(), w * 4,
-                      surface->format->format, row.data(), w * bpp);
-    uint8_t* out = first;
+    const TPixel* src = frame + static_cast<size_t>(fy) * form.ClientWidth();
+    TPixel* out = row.data();
     for (int fx = 0; fx < w; ++fx)
-      for (int k = 0; k < n; ++k, out += bpp) std::memcpy(out, row.data() + static_cast<size_t>(fx) * bpp, bpp);
-    for (int k = 1; k < n; ++k)
-      std::memcpy(first + static_cast<size_t>(k) * surface->pitch, first, static_cast<size_t>(w) * n * bpp);
+      for (int k = 0; k < n; ++k) *out++ = src[fx];
+    uint8_t* first = pixels + static_cast<size_t>(fy) * n * surface->pitch;
+    SDL_ConvertPixels(w * n, 1, SDL_PIXELFORMAT_RGB888, row.data(), w * n * 4, surface->format->format, first,
+                      surface->pitch);
+    for (int k = 1; k < n; ++k) std::memcpy(first + static_cast<size_t>(k) * surface->pitch, first, rowBytes);
   }
 }
 
@@ -203,7 +189,7 @@ void CopyScaled(const TForm& form, int x, int y, int w, int h, int n, SDL_Surfac
 // surface at the form's scale and answers the surface rectangle it wrote
 // (empty when none of it lies on the surface: right after a resize the
 // surface may still have the old size).
-SDL_Rect CopyRect(const TForm& form, const TRect& rect, SDL_Surface* surface, std::vector<uint8_t>& row) {
+SDL_Rect CopyRect(const TForm& form, const TRect& rect, SDL_Surface* surface, std::vector<TPixel>& row) {
   const int n = form.Scale();
   const TRect r = Intersect(rect, Intersect(form.ClientRect(), {0, 0, surface->w / n, surface->h / n}));
   if (r.Empty()) return {0, 0, 0, 0};
@@ -375,7 +361,7 @@ TDesktopScale SdlHost::DesktopScale() {
   return desktop;
 }
 
-TScreenArea SdlHost::ScreenArea(TForm& form) {
+TRect SdlHost::ScreenArea(TForm& form) {
   if (!video_) return {};
   int display = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
   if (display < 0) {
@@ -384,7 +370,7 @@ TScreenArea SdlHost::ScreenArea(TForm& form) {
   }
   SDL_Rect r;
   if (SDL_GetDisplayUsableBounds(display, &r) != 0) return {};
-  return {r.x, r.y, r.w, r.h};
+  return RectOf(r.x, r.y, r.w, r.h);
 }
 
 // Without a descriptor to wait on, a window system is waited on through SDL,

@@ -41,7 +41,7 @@ class SdlHost : public THost {
   void RaiseWindow() override;
   void BeginWindowDrag(TForm& form) override;
   TDesktopScale DesktopScale() override;
-  TScreenArea ScreenArea(TForm& form) override;
+  TRect ScreenArea(TForm& form) override;
   bool PumpEvents(TForm* form, uint64_t timeoutMs) override;
   void MessageBox(const std::string& text, const std::string& caption) override;
   void ErrorBox(const std::string& text, const std::string& caption) override;
@@ -62,7 +62,7 @@ class SdlHost : public THost {
   SDL_Cursor* hand_ = nullptr;
   uint64_t refreshMs_ = 16;
   std::vector<uint32_t> iconPixels_;  // the icon given to the window last
-  std::vector<uint8_t> rowBuffer_;    // one framebuffer row in the surface's format
+  std::vector<TPixel> rowBuffer_;     // one framebuffer row, widened to the scale
   // The pointer in window pixels at the last mouse event (the form gets it
   // divided by the scale).
   int pointerX_ = 0, pointerY_ = 0;

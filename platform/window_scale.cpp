@@ -21,15 +21,15 @@ int DesktopScaleOf(const TDesktopScale& desktop) {
   return kMinScale;
 }
 
-int FittingScale(int wanted, int width, int height, const TScreenArea& area) {
+int FittingScale(int wanted, int width, int height, const TRect& area) {
   int n = std::clamp(wanted, kMinScale, kMaxScale);
-  if (!area.Known()) return n;
-  while (n > kMinScale && (width * n > area.width || height * n > area.height)) --n;
+  if (area.Empty()) return n;
+  while (n > kMinScale && (width * n > area.Width() || height * n > area.Height())) --n;
   return n;
 }
 
-void FitOnScreen(int& left, int& top, int width, int height, const TScreenArea& area) {
-  if (!area.Known()) return;
-  left = std::max(area.left, std::min(left, area.left + area.width - width));
-  top = std::max(area.top, std::min(top, area.top + area.height - height));
+void FitOnScreen(int& left, int& top, int width, int height, const TRect& area) {
+  if (area.Empty()) return;
+  left = std::max(area.left, std::min(left, area.right - width));
+  top = std::max(area.top, std::min(top, area.bottom - height));
 }

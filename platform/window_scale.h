@@ -6,15 +6,10 @@
 
 #include <string>
 
+#include "platform/region.h"
+
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 4;
-
-// A rectangle on the screen, in screen pixels. Empty (width or height 0)
-// when the host cannot tell.
-struct TScreenArea {
-  int left = 0, top = 0, width = 0, height = 0;
-  bool Known() const { return width > 0 && height > 0; }
-};
 
 // What the desktop says of its scale: GDK_SCALE as set (empty when unset),
 // the X resource Xft.dpi (0 when there is none).
@@ -28,10 +23,11 @@ struct TDesktopScale {
 int DesktopScaleOf(const TDesktopScale& desktop);
 
 // The largest scale up to `wanted` at which a width x height window fits
-// the area; at least 1, and `wanted` itself when the area is unknown.
-int FittingScale(int wanted, int width, int height, const TScreenArea& area);
+// the screen area (screen pixels); at least 1, and `wanted` itself when the
+// area is unknown (empty).
+int FittingScale(int wanted, int width, int height, const TRect& area);
 
 // Moves a width x height window at (left, top) the least needed for it to
 // lie inside the area; when it cannot, its top-left corner lies inside.
-// Nothing moves when the area is unknown.
-void FitOnScreen(int& left, int& top, int width, int height, const TScreenArea& area);
+// Nothing moves when the area is unknown (empty).
+void FitOnScreen(int& left, int& top, int width, int height, const TRect& area);

@@ -35,21 +35,21 @@ TEST(DesktopScale, TakesGdkScaleThenXftDpiThenOne) {
 }
 
 TEST(DesktopScale, FitsTheScreenAndMovesTheLeastNeeded) {
-  const TScreenArea hd{0, 0, 1920, 1080}, small{0, 0, 1024, 768};
+  const TRect hd = RectOf(0, 0, 1920, 1080), small = RectOf(0, 0, 1024, 768);
   EXPECT_EQ(FittingScale(4, 296, 205, hd), 4);
   EXPECT_EQ(FittingScale(4, 296, 205, small), 3);
-  EXPECT_EQ(FittingScale(2, 296, 205, {0, 0, 500, 400}), 1);  // even 1x does not fit: 1
+  EXPECT_EQ(FittingScale(2, 296, 205, RectOf(0, 0, 500, 400)), 1);  // even 1x does not fit: 1
   EXPECT_EQ(FittingScale(3, 296, 205, {}), 3);                // screen unknown
 
   struct Move {
-    TScreenArea area;
+    TRect area;
     int w, h, left, top;
   } moves[] = {
       {hd, 592, 410, 474, 164},            // fits where it is
       {small, 888, 615, 136, 153},         // pulled up and left
-      {{100, 50, 1024, 768}, 296, 205, 474, 164},
-      {{600, 200, 800, 600}, 296, 205, 600, 200},  // pushed down and right
-      {{0, 0, 200, 100}, 296, 205, 0, 0},  // too big: its corner on the screen
+      {RectOf(100, 50, 1024, 768), 296, 205, 474, 164},
+      {RectOf(600, 200, 800, 600), 296, 205, 600, 200},  // pushed down and right
+      {RectOf(0, 0, 200, 100), 296, 205, 0, 0},  // too big: its corner on the screen
   };
   for (const Move& m : moves) {
     int left = 474, top = 164;
@@ -63,7 +63,7 @@ TEST(DesktopScale, FitsTheScreenAndMovesTheLeastNeeded) {
 class ScaleTest : public testing::Test {
  protected:
   ScaleTest() : app(&host) {
-    host.screenArea = {0, 0, 1920, 1080};
+    host.screenArea = RectOf(0, 0, 1920, 1080);
     form = app.CreateForm<TForm>();
     form->SetClientWidth(296);
     form->SetClientHeight(205);
@@ -88,7 +88,7 @@ TEST_F(ScaleTest, StartsAtTheDesktopScaleInTheDesignedPlaceWhenItFits) {
 
 TEST_F(ScaleTest, StartsNoLargerThanTheScreenAndMovedOntoIt) {
   host.desktopScale = {"", 384};  // 4x asked
-  host.screenArea = {0, 0, 1024, 768};
+  host.screenArea = RectOf(0, 0, 1024, 768);
   form->StartScaling();
   EXPECT_EQ(form->Scale(), 3);
   EXPECT_EQ(form->StartingScale(), 3);
@@ -107,7 +107,7 @@ TEST_F(ScaleTest, WithoutSettingsTheWindowIsAsDesigned) {
 // Ctrl with either + key or the = key goes up, either - key down, either 0
 // back to the start; the window keeps its centre.
 TEST_F(ScaleTest, CtrlPlusMinusAndZeroKeepTheCentre) {
-  host.screenArea = {-2000, -2000, 6000, 6000};  // room at 4x all round
+  host.screenArea = RectOf(-2000, -2000, 6000, 6000);  // room at 4x all round
   form->StartScaling();
   std::vector<uint16_t> seen;
   form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { seen.push_back(key); };
@@ -132,7 +132,7 @@ TEST_F(ScaleTest, CtrlPlusMinusAndZeroKeepTheCentre) {
 }
 
 TEST_F(ScaleTest, AScaleChangeStaysOnTheScreenAndFitsTheExpandedWindow) {
-  host.screenArea = {0, 0, 1024, 768};
+  host.screenArea = RectOf(0, 0, 1024, 768);
   form->StartScaling();
   form->SetPosition(700, 500);
   form->SetScale(3);

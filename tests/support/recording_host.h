@@ -42,7 +42,7 @@ class RecordingHost : public THost {
   // What the desktop says of its scale, and the screen's work area (unknown
   // unless a test sets it).
   TDesktopScale desktopScale;
-  TScreenArea screenArea;
+  TRect screenArea;
 
   // What the framework asked for.
   std::vector<RecordedBox> boxes;
@@ -71,7 +71,7 @@ class RecordingHost : public THost {
   void RaiseWindow() override { ++raises; }
   void BeginWindowDrag(TForm& form) override;
   TDesktopScale DesktopScale() override { return desktopScale; }
-  TScreenArea ScreenArea(TForm& form) override {
+  TRect ScreenArea(TForm& form) override {
     (void)form;
     return screenArea;
   }
