@@ -15,7 +15,6 @@ cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; 
 trap cleanup EXIT
 start_xvfb || { echo "0 passed, 1 failed"; exit 1; }
 
-read_geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }  # sets X Y WIDTH HEIGHT
 shot() {
   read_geometry
   import -window root png:- | convert - -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$artefacts/$1.png"
@@ -111,18 +110,7 @@ click 256 12 2  # expand, at the same place
 read_geometry
 check "expand gives 410 again" test "${WIDTH}x$HEIGHT" = 592x410
 
-read_geometry
-x0=$X y0=$Y
-xdotool mousemove $((X + 240)) $((Y + 6)) mousedown 1
-sleep 0.1
-xdotool mousemove $((X + 241)) $((Y + 6))
-sleep 0.1
-xdotool mousemove $((X + 281)) $((Y + 31))
-sleep 0.1
-xdotool mouseup 1
-sleep 0.3
-read_geometry
-check "a drag at 2x moves the window by the pointer's distance" test "$((X - x0)),$((Y - y0))" = "40,25"
+check "a drag at 2x moves the window by the pointer's distance" test "$(drag_window 240 6 40 25)" = "40,25"
 
 size_after() {  # size_after KEY: the window's size after Ctrl+KEY
   press "ctrl+$1"

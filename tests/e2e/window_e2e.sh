@@ -27,8 +27,6 @@ open_disk "$artefacts/stdout.txt" "$artefacts/stderr.txt" \
   env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program"
 sleep 0.5  # a few frames
 
-geometry() { xdotool getwindowgeometry --shell "$window"; }
-read_geometry() { eval "$(geometry)"; }  # sets X Y WIDTH HEIGHT
 # The colour of a window pixel as #rrggbb.
 pixel() { convert "$artefacts/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 shot() {
@@ -101,19 +99,8 @@ click 256 12  # expand, at the same place
 read_geometry
 check "expand makes it 296 x 205 again" test "${WIDTH}x$HEIGHT" = 296x205
 
-read_geometry
-x0=$X y0=$Y
-xdotool mousemove $((X + 120)) $((Y + 3)) mousedown 1
-sleep 0.1
-xdotool mousemove $((X + 121)) $((Y + 3))  # the first move with the button held starts the drag
-sleep 0.1
-xdotool mousemove $((X + 161)) $((Y + 28))
-sleep 0.1
-xdotool mouseup 1
-sleep 0.3
-read_geometry
 check "a drag on the top bar moves the window by the pointer's distance" \
-  test "$((X - x0)),$((Y - y0))" = "40,25"
+  test "$(drag_window 120 3 40 25)" = "40,25"
 
 click 284 11  # quit
 status=""

@@ -44,6 +44,28 @@ find_window() {  # find_window [PID]
   return 1
 }
 
+# The disk's window on the screen: sets X Y WIDTH HEIGHT.
+read_geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+
+# Drags the window with the pointer held down at (X, Y) of the window and
+# moved by (DX, DY) from where the drag began; prints how far the window
+# went, as "dx,dy".
+drag_window() {  # drag_window X Y DX DY
+  local x0 y0
+  read_geometry
+  x0=$X y0=$Y
+  xdotool mousemove $((X + $1)) $((Y + $2)) mousedown 1
+  sleep 0.1
+  xdotool mousemove $((X + $1 + 1)) $((Y + $2))  # the first move with the button held starts the drag
+  sleep 0.1
+  xdotool mousemove $((X + $1 + 1 + $3)) $((Y + $2 + $4))
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.3
+  read_geometry
+  echo "$((X - x0)),$((Y - y0))"
+}
+
 # Starts the disk in the background (COMMAND, its output into the two files),
 # leaves its process id in pid and waits for its window (find_window). A start
 # that could not reach the display is shown and tried once more; any other end
