@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/music/rendering.h"
-#include "tools/music/songs.h"
-#include "tools/music/workers.h"
+#include "tools/common/workers.h"
+#include "tools/music/audio/rendering.h"
+#include "tools/music/compose/disk_songs.h"
 
 namespace {
 

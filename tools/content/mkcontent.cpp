@@ -1,8 +1,9 @@
 // mkcontent DIR SONGS: writes the disk's content into DIR (made if need be)
 // and the list entries.txt that the pack tool builds data.dat from: the 31
-// modules composed from the song descriptions in SONGS, in catalogue order,
-// then font2.raw, mask.raw and logo.tga; beside them LISTING.md, the table
-// of the songs.
+// modules composed from the song descriptions in SONGS, in the running
+// order, then font2.raw, mask.raw and logo.tga. Beside them, outside the
+// list (so never in the pack): each module's labels (<entry>.labels), which
+// the listening report reads, and LISTING.md, the table of the songs.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,7 +13,8 @@
 #include "playback/catalogue.h"
 #include "tools/art/art.h"
 #include "tools/common/files.h"
-#include "tools/music/songs.h"
+#include "tools/music/compose/disk_songs.h"
+#include "tools/music/song/labels.h"
 
 namespace fs = std::filesystem;
 
@@ -65,15 +67,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   FillCatalogueTexts();
+  if (songs.size() != kTrackCount) {
+    std::fprintf(stderr, "mkcontent: %s gives %zu songs; the catalogue has %d rows\n", argv[2], songs.size(),
+                 kTrackCount);
+    return 1;
+  }
   std::string list;
   for (int row = 0; row < kTrackCount; ++row) {
     const std::vector<uint8_t>& module = songs[row].module;
-    if (module.empty() || module.size() > kModuleLimit) {
-      std::fprintf(stderr, "mkcontent: no module for row %d (%s): %zu bytes\n", row,
-                   Catalogue[row].EntryName, module.size());
+    if (module.empty() || module.size() > kModuleLimit || songs[row].text.entry != Catalogue[row].EntryName) {
+      std::fprintf(stderr, "mkcontent: no module for row %d (%s): %zu bytes of %s\n", row,
+                   Catalogue[row].EntryName, module.size(), songs[row].text.entry.c_str());
       return 1;
     }
     if (!WriteEntry(dir, Catalogue[row].EntryName, module, list)) return 1;
+    const std::string labels = LabelsText(LabelsOf(songs[row]));
+    const std::string labelsName = Catalogue[row].EntryName + std::string(kLabelsExtension);
+    if (!WriteWhole(dir / labelsName, std::vector<uint8_t>(labels.begin(), labels.end()))) return 1;
   }
   const std::string listing = MakeListing(songs);
   if (!WriteWhole(dir / kListingName, std::vector<uint8_t>(listing.begin(), listing.end()))) return 1;

@@ -1,0 +1,137 @@
+// The report stage: a built module and its labels (tools/music/song/labels.h)
+// in, the listening report's figures out, every one read off the module: its
+// rendering as the player plays it (tools/music/audio/rendering.h) and its
+// pattern data as the sound library reads it. The labels only name what is
+// heard: which role each channel plays, which section each order belongs to,
+// the key and the bar.
+//
+// Loudness: the pass's EBU R128 figures, left/right correlation, what the
+// mono downmix loses, the level (integrated loudness) and brightness
+// (spectral centroid) of each section kind's frames, chorus minus verse, and
+// the level change at the loop.
+//
+// Melody: the lead channel's onsets over one pass; the chord at each onset is
+// the set of pitch classes the bass, arpeggio (with its 0xy adding x and y
+// semitones on the rows that carry it), pad and harmony channels sound at
+// that row: the latest note struck in each, until a key-off or a note cut.
+// Figures: the share of onsets (over a chord) whose pitch class is a chord
+// tone; the share of lead bars (that strike a note) whose notes and rhythm
+// differ from every earlier bar; of the non-chord tones on strong beats (a
+// bar's first beat, and its third in four-four), the share the next lead
+// note resolves by step (one or two semitones); the time of the first note.
+//
+// Reuse: the form (the section kinds in playing order), each section's
+// chords as degrees of the key with their quality ("i bVI bIII bVII"; the
+// chord of a bar is named from what the accompaniment sounds over it, its
+// root the bass note on the bar's first row; a bar whose bass strikes another
+// class on its third beat under a whole chord on that row, the harmony's
+// line aside, reads as two chords, "ii-V"), and the instruments (read from
+// the file's bytes, instrument_reader.h; heard, instrument_sound.h).
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tools/music/audio/rendering.h"
+#include "tools/music/report/instrument_reader.h"
+#include "tools/music/report/instrument_sound.h"
+#include "tools/music/report/spectrogram.h"
+#include "tools/music/song/labels.h"
+
+constexpr int kSectionKinds = 5;
+constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+
+// One section as played: its orders [firstOrder, endOrder) and frames.
+struct SectionPlay {
+  SectionKind kind = SectionKind::Verse;
+  int firstOrder = 0, endOrder = 0;
+  long from = 0, to = 0;
+};
+
+struct LoudnessFigures {
+  Loudness pass;                 // one pass, no repeat
+  double correlation = 1;        // left/right, Pearson, the whole pass
+  double monoDifference = 0;     // the mono downmix's integrated loudness minus the stereo's, LU
+  double level[kSectionKinds];   // LUFS of each kind's frames; kNoFigure when not played
+  double centroid[kSectionKinds];  // Hz; kNoFigure when not played
+  double chorusMinusVerseDb = kNoFigure, chorusMinusVerseHz = kNoFigure;
+  double loopChange = kNoFigure;  // dB, LoopLevelChange
+  LoudnessFigures() {
+    for (int k = 0; k < kSectionKinds; ++k) level[k] = centroid[k] = kNoFigure;
+  }
+};
+
+struct MelodyFigures {
+  int onsets = 0;           // lead notes struck in one pass
+  int onsetsOverChord = 0;  // of them, those with a chord sounding
+  double chordToneShare = kNoFigure;
+  int bars = 0;             // lead bars that strike a note
+  double distinctBarShare = kNoFigure;
+  int strongNonChordTones = 0;
+  double resolvedByStep = kNoFigure;
+  double firstNoteSeconds = kNoFigure;
+};
+
+// A section kind's chords, bar by bar, where it is first played.
+struct SectionProgression {
+  SectionKind kind = SectionKind::Verse;
+  std::vector<std::string> chords;  // "i", "bVI", "V7", "iio", "IV5" (no third heard)
+  std::string text() const;
+};
+
+struct SongAnalysis {
+  std::string entry;
+  double seconds = 0;  // one pass, as libopenmpt reckons it
+  LoudnessFigures loudness;
+  MelodyFigures melody;
+  std::vector<SectionPlay> sections;  // in playing order
+  std::string form;                   // "intro verse chorus ..."
+  std::vector<SectionProgression> progressions;
+  std::vector<ModuleInstrument> instruments;
+  std::vector<SoundPrint> sounds;  // by instrument
+  Spectrogram spectrogram;         // of the pass, when asked for
+};
+
+struct AnalysisOptions {
+  bool keepSpectrogram = false;
+  bool listenToInstruments = true;
+};
+
+// Every figure of the module. False, with a reason, when the sound library
+// does not load it or its instruments cannot be read.
+bool AnalyseSong(const std::vector<uint8_t>& module, const SongLabels& labels, const AnalysisOptions& options,
+                 SongAnalysis* out, std::string* error);
+
+// The pattern-data part of AnalyseSong: the melody figures, the sections'
+// orders and the progressions (sections' frames are left 0). False when the
+// sound library does not load the module.
+bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, SongAnalysis* out,
+                  std::string* error);
+
+// The chord a set of pitch-class weights sounds, as a degree of the key:
+// the root is `bass` when it is 0..11, else the class that explains most of
+// the weight. A bass without its third under another chord's whole triad
+// (in `above`, what sounds over the bass, when given) is read as held under
+// that chord: "IV/I". Empty when nothing sounds.
+std::string ChordDegree(const double weights[12], int bass, const Key& key, const double above[12] = nullptr);
+
+// What the songs of a disk have in common: each form, section progression
+// and instrument, with the songs that have it (by their index), most shared
+// first.
+struct Shared {
+  std::string what;
+  std::vector<int> songs;
+};
+
+struct DiskReuse {
+  std::vector<Shared> forms;
+  std::vector<Shared> progressions;  // a progression with the kinds and songs that play it
+  std::vector<Shared> unchanged;     // an instrument's sample and envelope, unchanged
+  std::vector<Shared> alike;         // instruments within kAlikeDb of their group's leader
+  std::vector<int> sharedSections;   // by song: its sections whose progression another song plays
+  int pairA = -1, pairB = -1, pairSections = 0;  // the two songs sharing the most sections
+};
+
+DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs);

@@ -1,0 +1,359 @@
+// The pattern-data figures: the lead's onsets, the chords under them, the
+// lead's bars and the sections' progressions, read through libopenmpt's
+// pattern interface over one pass of the order list.
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "tools/music/report/analysis.h"
+
+namespace {
+
+// libopenmpt's own numbers for notes and effects, the same for both formats.
+constexpr int kFirstNote = 1, kLastNote = 120;  // 61 is middle C
+constexpr int kNoteFade = 253, kNoteCut = 254, kNoteOff = 255;
+constexpr int kEffectArpeggio = 1;
+constexpr int kEffectExtended = 19, kEffectExtendedIt = 20;  // E.. and S..: 0xCx cuts after x ticks
+
+struct Cell {
+  int note = 0, effect = 0, param = 0;
+};
+
+// One pass of the order list, row by row.
+struct Pass {
+  int channels = 0;
+  std::vector<int> order, row;  // of each step
+  std::vector<Cell> cells;      // steps x channels
+  const Cell& at(size_t step, int channel) const { return cells[step * channels + channel]; }
+  size_t steps() const { return order.size(); }
+};
+
+Pass ReadPass(openmpt_module* mod) {
+  Pass pass;
+  pass.channels = openmpt_module_get_num_channels(mod);
+  const int patterns = openmpt_module_get_num_patterns(mod);
+  for (int o = 0; o < openmpt_module_get_num_orders(mod); ++o) {
+    const int p = openmpt_module_get_order_pattern(mod, o);
+    if (p < 0 || p >= patterns) continue;
+    for (int r = 0; r < openmpt_module_get_pattern_num_rows(mod, p); ++r) {
+      pass.order.push_back(o);
+      pass.row.push_back(r);
+      for (int ch = 0; ch < pass.channels; ++ch) {
+        Cell c;
+        c.note = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_NOTE);
+        c.effect = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_EFFECT);
+        c.param = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_PARAMETER);
+        pass.cells.push_back(c);
+      }
+    }
+  }
+  return pass;
+}
+
+bool IsNote(int note) { return note >= kFirstNote && note <= kLastNote; }
+bool Stops(int note) { return note == kNoteFade || note == kNoteCut || note == kNoteOff; }
+bool CutsAfter(const Cell& c) {
+  return (c.effect == kEffectExtended || c.effect == kEffectExtendedIt) && (c.param >> 4) == 0xC;
+}
+int Class(int pitch) { return ((pitch % 12) + 12) % 12; }
+
+// The note each accompaniment channel sounds, row by row.
+struct Accompaniment {
+  std::vector<int> channels;  // bass, arpeggio, pad and harmony channels
+  int bass = -1, harmony = -1;
+  std::vector<int> sounding;  // pitch by channel, -1 silent
+  std::vector<bool> cutAfterRow;
+
+  Accompaniment(const SongLabels& labels, int channels) : sounding(channels, -1), cutAfterRow(channels, false) {
+    for (size_t ch = 0; ch < labels.channels.size() && static_cast<int>(ch) < channels; ++ch) {
+      const Role r = labels.channels[ch];
+      if (r == Role::Bass || r == Role::Arp || r == Role::Pad || r == Role::Harmony)
+        this->channels.push_back(static_cast<int>(ch));
+      if (r == Role::Bass) bass = static_cast<int>(ch);
+      if (r == Role::Harmony) harmony = static_cast<int>(ch);
+    }
+  }
+
+  // Moves on to the step; what sounds on it is then in classes (weights by
+  // pitch class; in chordal the same without the harmony's line) and
+  // bassClass, *bassStruck telling whether the bass struck it there.
+  void Step(const Pass& pass, size_t step, double classes[12], double chordal[12], int* bassClass,
+            bool* bassStruck) {
+    std::fill(classes, classes + 12, 0.0);
+    std::fill(chordal, chordal + 12, 0.0);
+    *bassClass = -1;
+    *bassStruck = false;
+    for (int ch : channels) {
+      if (cutAfterRow[ch]) sounding[ch] = -1;
+      const Cell& c = pass.at(step, ch);
+      if (IsNote(c.note)) sounding[ch] = c.note - 1;
+      if (Stops(c.note)) sounding[ch] = -1;
+      cutAfterRow[ch] = CutsAfter(c);
+      if (CutsAfter(c) && (c.param & 0x0F) == 0) sounding[ch] = -1;
+      if (sounding[ch] < 0) continue;
+      std::vector<int> heard = {Class(sounding[ch])};
+      if (c.effect == kEffectArpeggio && c.param != 0) {
+        heard.push_back(Class(sounding[ch] + (c.param >> 4)));
+        heard.push_back(Class(sounding[ch] + (c.param & 0x0F)));
+      }
+      for (int pc : heard) {
+        classes[pc] += 1;
+        if (ch != harmony) chordal[pc] += 1;
+      }
+      if (ch == bass) {
+        *bassClass = Class(sounding[ch]);
+        *bassStruck = IsNote(c.note);
+      }
+    }
+  }
+};
+
+int ChannelOf(const SongLabels& labels, Role role) {
+  for (size_t ch = 0; ch < labels.channels.size(); ++ch)
+    if (labels.channels[ch] == role) return static_cast<int>(ch);
+  return -1;
+}
+
+// Whether the class is a tone of the chord sounding. A thin accompaniment (a
+// bass and a pad: fewer than three classes) leaves the rest of the triad to
+// the ear: over the bar's bass root, a class that completes a major or minor
+// triad with what sounds is heard as the chord's.
+bool HeardInChord(const double classes[12], int root, int pc) {
+  if (classes[pc] > 0) return true;
+  if (root < 0 || std::count_if(classes, classes + 12, [](double w) { return w > 0; }) >= 3) return false;
+  for (int third : {3, 4}) {
+    const int triad[] = {root, (root + third) % 12, (root + 7) % 12};
+    bool fits = std::find(triad, triad + 3, pc) != triad + 3;
+    for (int i = 0; i < 12; ++i) fits = fits && (classes[i] == 0 || std::find(triad, triad + 3, i) != triad + 3);
+    if (fits) return true;
+  }
+  return false;
+}
+
+const char* const kDegrees[12] = {"I", "bII", "II", "bIII", "III", "IV", "#IV", "V", "bVI", "VI", "bVII", "VII"};
+
+// Whether the weights hold a whole chord on the root: a third (minor or
+// major) and a fifth (diminished or perfect) or a seventh, which an
+// arpeggio plays in the fifth's place.
+bool HoldsTriad(const double weights[12], int root) {
+  auto has = [&](int interval) { return weights[(root + interval) % 12] > 0; };
+  return weights[root] > 0 && (has(3) || has(4)) && (has(6) || has(7) || has(10) || has(11));
+}
+
+// The chord of a bar that changes at its third beat: the bass strikes a new
+// class there, under a whole chord of its own on that row (the chord's
+// fifth in the bass, or a passing note after it, never completes one).
+bool ChangesChord(const double late[12], int firstBass, int lateBass) {
+  return lateBass >= 0 && lateBass != firstBass && HoldsTriad(late, lateBass);
+}
+
+}  // namespace
+
+std::string SectionProgression::text() const {
+  std::string s;
+  for (const std::string& c : chords) s += (s.empty() ? "" : " ") + c;
+  return s;
+}
+
+std::string ChordDegree(const double weights[12], int bass, const Key& key, const double above[12]) {
+  int root = bass;
+  std::string over;
+  if (!above) above = weights;
+  if (root >= 0 && root <= 11 && weights[(root + 3) % 12] == 0 && weights[(root + 4) % 12] == 0) {
+    // A bass without its third under another chord's triad is held under it.
+    double best = 0;
+    for (int r = 0; r < 12; ++r) {
+      const double w = weights[r] + std::max(weights[(r + 3) % 12], weights[(r + 4) % 12]) + weights[(r + 7) % 12];
+      if (r != bass && HoldsTriad(above, r) && w > best) {
+        best = w;
+        root = r;
+      }
+    }
+    if (root != bass) over = std::string("/") + kDegrees[Class(bass - key.tonic)];
+  }
+  if (root < 0 || root > 11) {
+    // The class whose triad (either third) explains most of the weight.
+    double best = 0;
+    for (int r = 0; r < 12; ++r) {
+      const double w = weights[r] + std::max(weights[(r + 3) % 12], weights[(r + 4) % 12]) + weights[(r + 7) % 12];
+      if (weights[r] > 0 && w > best) {
+        best = w;
+        root = r;
+      }
+    }
+    if (root < 0) return "";
+  }
+  auto has = [&](int interval) { return weights[(root + interval) % 12] > 0; };
+  auto weight = [&](int interval) { return weights[(root + interval) % 12]; };
+  std::string name = kDegrees[Class(root - key.tonic)];
+  const bool minor = has(3) && weight(3) > weight(4), major = has(4) && !minor;
+  std::string suffix;
+  if (minor && has(6) && !has(7)) {
+    suffix = "o";
+  } else if (major && has(8) && !has(7)) {
+    suffix = "+";
+  } else if (!minor && !major) {
+    suffix = has(5) ? "sus" : "5";
+  }
+  if (has(10) && suffix != "5") suffix += "7";
+  if (has(11) && suffix != "5") suffix += "maj7";
+  if (minor || suffix == "o") std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+    return c == 'b' ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
+  return name + suffix + over;
+}
+
+bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, SongAnalysis* out,
+                  std::string* error) {
+  openmpt_module* mod = openmpt_module_create_from_memory2(module.data(), module.size(), nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr);
+  if (!mod) {
+    *error = "libopenmpt cannot load the module";
+    return false;
+  }
+  const Pass pass = ReadPass(mod);
+  out->seconds = openmpt_module_get_duration_seconds(mod);
+  const int lead = ChannelOf(labels, Role::Lead);
+  const int rowsPerBar = std::max(1, labels.rowsPerBar);
+  const int meter = rowsPerBar / kRowsPerBeat;
+  Accompaniment band(labels, pass.channels);
+  MelodyFigures& m = out->melody;
+
+  // The sections as played: the labelled sections in the order the pass
+  // reaches their orders.
+  out->sections.clear();
+  int lastOrder = -1;
+  const SectionOrders* lastSection = nullptr;
+  for (size_t step = 0; step < pass.steps(); ++step) {
+    if (pass.order[step] == lastOrder) continue;
+    lastOrder = pass.order[step];
+    const SectionOrders* section = nullptr;
+    for (const SectionOrders& s : labels.sections)
+      if (lastOrder >= s.firstOrder && lastOrder < s.endOrder) section = &s;
+    if (!section) continue;
+    if (section != lastSection || out->sections.back().endOrder != lastOrder)
+      out->sections.push_back(SectionPlay{section->kind, lastOrder, lastOrder + 1, 0, 0});
+    else
+      out->sections.back().endOrder = lastOrder + 1;
+    lastSection = section;
+  }
+  out->form.clear();
+  for (const SectionPlay& s : out->sections) out->form += (out->form.empty() ? "" : " ") + std::string(SectionName(s.kind));
+  auto sectionAt = [&](int order) -> const SectionPlay* {
+    for (const SectionPlay& s : out->sections)
+      if (order >= s.firstOrder && order < s.endOrder) return &s;
+    return nullptr;
+  };
+
+  // Lead onsets with their chords, bars, and each bar's chord.
+  struct Onset {
+    size_t step;
+    int pitch;
+    bool overChord, chordTone, strong;
+  };
+  std::vector<Onset> onsets;
+  std::set<std::string> barsSeen;
+  std::string bar;
+  bool barStrikes = false;
+  int distinct = 0;
+  // The whole bar, from its third beat, and its third beat's row without the harmony's line.
+  // The bars' and halves' chords above the bass, the harmony's line aside, for a held bass.
+  double barWeights[12] = {}, lateWeights[12] = {}, lateChordal[12] = {}, barAbove[12] = {}, lateAbove[12] = {};
+  int barBass = -1, lateBass = -1;
+  std::vector<bool> kindDone(kSectionKinds, false);
+  const SectionPlay* barSection = nullptr;
+  auto closeBar = [&]() {
+    if (barStrikes) {
+      ++m.bars;
+      if (barsSeen.insert(bar).second) ++distinct;
+    }
+    if (barSection && !kindDone[static_cast<int>(barSection->kind)]) {
+      if (out->progressions.empty() || out->progressions.back().kind != barSection->kind)
+        out->progressions.push_back(SectionProgression{barSection->kind, {}});
+      std::string chord = ChordDegree(barWeights, barBass, labels.key, barAbove);
+      if (ChangesChord(lateChordal, barBass, lateBass)) {
+        double early[12], earlyAbove[12];
+        for (int pc = 0; pc < 12; ++pc) {
+          early[pc] = barWeights[pc] - lateWeights[pc];
+          earlyAbove[pc] = barAbove[pc] - lateAbove[pc];
+        }
+        chord = ChordDegree(early, barBass, labels.key, earlyAbove) + "-" +
+                ChordDegree(lateWeights, lateBass, labels.key, lateAbove);
+      }
+      out->progressions.back().chords.push_back(chord.empty() ? "-" : chord);
+    }
+    bar.clear();
+    barStrikes = false;
+    for (double* w : {barWeights, lateWeights, lateChordal, barAbove, lateAbove}) std::fill(w, w + 12, 0.0);
+    barBass = lateBass = -1;
+  };
+  out->progressions.clear();
+  for (size_t step = 0; step < pass.steps(); ++step) {
+    const int rowInBar = pass.row[step] % rowsPerBar;
+    if (rowInBar == 0 && step > 0) {
+      const SectionPlay* now = sectionAt(pass.order[step]);
+      closeBar();
+      // A kind's progression is taken where it is first played.
+      if (barSection && barSection != now) kindDone[static_cast<int>(barSection->kind)] = true;
+      barSection = now;
+    } else if (step == 0) {
+      barSection = sectionAt(pass.order[0]);
+    }
+    double classes[12], chordal[12];
+    int bassClass = -1;
+    bool bassStruck = false;
+    band.Step(pass, step, classes, chordal, &bassClass, &bassStruck);
+    const bool late = rowInBar >= kChangeRow && rowsPerBar > kChangeRow;
+    for (int pc = 0; pc < 12; ++pc) {
+      const double above = chordal[pc] - (pc == bassClass ? 1 : 0);  // the bass sounds one class, once
+      barWeights[pc] += classes[pc];
+      barAbove[pc] += above;
+      if (late) lateAbove[pc] += above;
+      if (late) lateWeights[pc] += classes[pc];
+      if (rowInBar == kChangeRow) lateChordal[pc] += chordal[pc];
+    }
+    if (rowInBar == 0) barBass = bassClass;
+    if (rowInBar == kChangeRow && bassStruck) lateBass = bassClass;
+    if (lead < 0 || lead >= pass.channels) continue;
+    const Cell& c = pass.at(step, lead);
+    if (IsNote(c.note)) {
+      const int pitch = c.note - 1;
+      bool overChord = false;
+      for (double w : classes) overChord = overChord || w > 0;
+      const bool strong = rowInBar == 0 || (meter == 4 && rowInBar == rowsPerBar / 2);
+      onsets.push_back(Onset{step, pitch, overChord, HeardInChord(classes, barBass, Class(pitch)), strong});
+      bar += std::to_string(rowInBar) + ":" + std::to_string(pitch) + " ";
+      barStrikes = true;
+    } else if (Stops(c.note) || CutsAfter(c)) {
+      bar += std::to_string(rowInBar) + ":- ";
+    }
+  }
+  if (pass.steps() > 0) closeBar();
+
+  m.onsets = static_cast<int>(onsets.size());
+  int chordTones = 0, resolved = 0;
+  for (size_t i = 0; i < onsets.size(); ++i) {
+    const Onset& o = onsets[i];
+    if (!o.overChord) continue;
+    ++m.onsetsOverChord;
+    if (o.chordTone) {
+      ++chordTones;
+    } else if (o.strong) {
+      ++m.strongNonChordTones;
+      if (i + 1 < onsets.size() && std::abs(onsets[i + 1].pitch - o.pitch) >= 1 &&
+          std::abs(onsets[i + 1].pitch - o.pitch) <= 2)
+        ++resolved;
+    }
+  }
+  if (m.onsetsOverChord) m.chordToneShare = static_cast<double>(chordTones) / m.onsetsOverChord;
+  if (m.bars) m.distinctBarShare = static_cast<double>(distinct) / m.bars;
+  if (m.strongNonChordTones) m.resolvedByStep = static_cast<double>(resolved) / m.strongNonChordTones;
+  if (!onsets.empty())
+    m.firstNoteSeconds =
+        openmpt_module_set_position_order_row(mod, pass.order[onsets[0].step], pass.row[onsets[0].step]);
+  openmpt_module_destroy(mod);
+  return true;
+}

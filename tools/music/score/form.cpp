@@ -1,0 +1,207 @@
+#include "tools/music/score/form.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+#include "tools/music/score/arrangement.h"
+#include "tools/music/score/parts.h"
+#include "tools/music/sounds/chip_sounds.h"
+
+namespace {
+
+// Where each role sits between left (0) and right (255), as a chip-music mix
+// places it: the bass and the kick in the middle, the lead a little off it,
+// the echo answering it from the other side, the arpeggio, pad, harmony and
+// drops wide, the hats off centre. Every instrument carries its role's pan,
+// so a note sounds in its place whichever channel plays it.
+constexpr int kRolePan[kRoleCount] = {
+    70,   // lead
+    210,  // echo
+    128,  // bass
+    200,  // arp
+    48,   // pad
+    188,  // harmony
+    40,   // drops
+    128,  // drums: the kick
+    176,  // hats
+};
+constexpr int kSnarePan = 144;  // the snare beside the kick
+constexpr int kCrashPan = 96;   // the crash across from the hats
+
+int AddInstrument(Score* score, ChipInstrument in) {
+  score->instruments.push_back(std::move(in));
+  return static_cast<int>(score->instruments.size());
+}
+
+// One instrument per pitched role, the lead's sound twice for the echo, and
+// the song's drum kit for the drums and hats (its toms only when it has them).
+void MakeInstruments(const SongText& t, Score* score, Band* band) {
+  for (int i = 0; i < kInstrumentSlots; ++i) band->instrument[i] = 0;
+  const Sound& lead = t.sounds[static_cast<int>(Role::Lead)];
+  for (Role r : t.channels) {
+    const int pan = kRolePan[static_cast<int>(r)];
+    switch (r) {
+      case Role::Echo:
+        band->instrument[kEchoSound] = AddInstrument(score, MakeTone("echo", lead, pan));
+        break;
+      case Role::Drums:
+        band->instrument[kKick] = AddInstrument(score, MakeDrum(Drum::Kick, t.kit, pan));
+        band->instrument[kSnare] = AddInstrument(score, MakeDrum(Drum::Snare, t.kit, pan));
+        if (t.kit.toms > 0) band->instrument[kTom] = AddInstrument(score, MakeDrum(Drum::Tom, t.kit, pan));
+        break;
+      case Role::Hats: break;  // below, so that the drums can borrow them too
+      default:
+        band->instrument[static_cast<int>(r)] =
+            AddInstrument(score, MakeTone(RoleName(r), t.sounds[static_cast<int>(r)], pan));
+        break;
+    }
+  }
+  const int hatPan = kRolePan[static_cast<int>(HasRole(t, Role::Hats) ? Role::Hats : Role::Drums)];
+  band->instrument[kClosedHat] = AddInstrument(score, MakeDrum(Drum::ClosedHat, t.kit, hatPan));
+  band->instrument[kOpenHat] = AddInstrument(score, MakeDrum(Drum::OpenHat, t.kit, hatPan));
+  if (HasRole(t, Role::Hats))
+    band->instrument[kCrash] = AddInstrument(score, MakeDrum(Drum::Crash, t.kit, kCrashPan));
+  else if (HasRole(t, Role::Drums))
+    band->instrument[kCrash] =
+        AddInstrument(score, MakeDrum(Drum::KickCrash, t.kit, kRolePan[static_cast<int>(Role::Drums)]));
+}
+
+// A pattern as the parts write it, with the arrangement laid over it.
+ScorePattern ArrangedPattern(const SongText& t, const Band& band, const PatternPlan& plan, const Score& score) {
+  ScorePattern pattern = ComposePattern(t, band, plan);
+  ArrangePattern(t, plan, score.instruments, &pattern);
+  return pattern;
+}
+
+// The song loops to its restart order, so its last pattern leads back there:
+// the last section's final four bars played, and arranged, as a pattern in
+// the middle of the section it returns to: its groove runs on into the
+// restart without a fill, a held cadence or a fade, so the loop keeps its
+// level (a closing fill or held chord made slow songs jump by 2 to 5 dB).
+// The pattern is the last order's own, so that a jump back written into it
+// is heard only there.
+void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart, ComposedScore* out) {
+  Score& score = out->score;
+  const Section& last = t.sections[t.play.back()];
+  Section turn = last;
+  turn.kind = restart == SectionKind::Intro || restart == SectionKind::Outro ? SectionKind::Verse : restart;
+  const int parts = static_cast<int>(last.chords.size()) / kBarsPerPattern;
+  const PatternPlan plan{&turn, parts - 1, true, false, 1};
+  const int ending = score.orders.back();
+  if (std::count(score.orders.begin(), score.orders.end(), ending) == 1) {
+    score.patterns[ending] = ArrangedPattern(t, band, plan, score);
+    return;
+  }
+  score.patterns.push_back(ArrangedPattern(t, band, plan, score));
+  out->patternNames.push_back(out->patternNames[ending]);
+  out->patternRoots.push_back(out->patternRoots[ending]);
+  score.orders.back() = static_cast<int>(score.patterns.size()) - 1;
+}
+
+bool Fail(const SongText& t, int line, const std::string& what, std::string* error) {
+  *error = t.file + (line ? ":" + std::to_string(line) : std::string()) + ": " + what;
+  return false;
+}
+
+}  // namespace
+
+bool ComposeScore(const SongText& t, ComposedScore* out, std::string* error) {
+  *out = ComposedScore();
+  out->text = t;
+  Score& score = out->score;
+  score.name = t.title;
+  score.channels = static_cast<int>(t.channels.size());
+  score.speed = t.speed;
+  score.bpm = ModuleTempo(t);
+  score.rowsPerBeat = kRowsPerBeat;
+  score.rowsPerBar = kRowsPerBeat * t.meter;
+  for (Role r : t.channels) score.pan.push_back(kRolePan[static_cast<int>(r)]);
+
+  Band band = MakeBand(t);
+  MakeInstruments(t, &score, &band);
+  // The kit's pieces stand apart even when one channel plays them all.
+  if (band.instrument[kSnare]) score.instruments[band.instrument[kSnare] - 1].pan = kSnarePan;
+  for (int hat : {kClosedHat, kOpenHat})
+    score.instruments[band.instrument[hat] - 1].pan = kRolePan[static_cast<int>(Role::Hats)];
+
+  for (const Section& s : t.sections)
+    if (std::count(t.play.begin(), t.play.end(), static_cast<int>(&s - t.sections.data())) == 0)
+      return Fail(t, s.line, std::string("section ") + SectionName(s.kind) + " is never played", error);
+  // Every section that is played gets its patterns; a verse or chorus played
+  // more than once gets a varied set for each time round, up to three, which
+  // then take turns after the first. A section's last pattern before a
+  // chorus builds up to it, and the last chorus gets patterns of its own with
+  // a countermelody. A pattern is made when it is first played and then
+  // repeated.
+  constexpr int kRounds = 3;
+  std::map<std::tuple<int, int, int, bool, bool>, int> made;
+  auto pattern = [&](int si, const PatternPlan& plan) {
+    const auto key = std::make_tuple(si, plan.part, plan.round, plan.intoChorus, plan.finalChorus);
+    if (made.count(key)) return made[key];
+    score.patterns.push_back(ArrangedPattern(t, band, plan, score));
+    char name[32];
+    std::snprintf(name, sizeof name, "%s %d%c", SectionName(plan.section->kind), plan.part + 1, 'a' + plan.round);
+    out->patternNames.push_back(name);
+    std::vector<int> roots;
+    for (int bar = 0; bar < kBarsPerPattern; ++bar)
+      roots.push_back(plan.section->chords[plan.part * kBarsPerPattern + bar].root);
+    out->patternRoots.push_back(roots);
+    return made[key] = static_cast<int>(score.patterns.size()) - 1;
+  };
+  size_t lastChorus = t.play.size();
+  for (size_t i = 0; i < t.play.size(); ++i)
+    if (t.sections[t.play[i]].kind == SectionKind::Chorus) lastChorus = i;
+  // The song loops to what follows its intro.
+  const size_t restart = t.play.size() > 1 && t.sections[t.play[0]].kind == SectionKind::Intro ? 1 : 0;
+  // A lifted chorus counts as its home-key chorus played once more, so it
+  // varies as that chorus's next time round would.
+  std::vector<int> home(t.sections.size());
+  for (size_t si = 0; si < t.sections.size(); ++si) {
+    home[si] = static_cast<int>(si);
+    for (size_t other = 0; other < t.sections.size(); ++other)
+      if (t.sections[si].lift && !t.sections[other].lift && t.sections[other].kind == t.sections[si].kind)
+        home[si] = static_cast<int>(other);
+  }
+  std::vector<int> playedSoFar(t.sections.size(), 0);
+  for (size_t i = 0; i < t.play.size(); ++i) {
+    const int si = t.play[i];
+    const Section& s = t.sections[si];
+    const long plays = std::count_if(t.play.begin(), t.play.end(), [&](int k) { return home[k] == home[si]; });
+    const bool varied = s.kind == SectionKind::Verse || s.kind == SectionKind::Chorus;
+    const int rounds = varied ? static_cast<int>(std::min<long>(plays, kRounds)) : 1;
+    const int played = playedSoFar[home[si]]++;
+    const int round = played < rounds ? played : rounds == 1 ? 0 : 1 + (played - 1) % (rounds - 1);
+    const bool into = i + 1 < t.play.size() && t.sections[t.play[i + 1]].kind == SectionKind::Chorus;
+    if (i == restart) score.restart = static_cast<int>(score.orders.size());
+    const int parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
+    const int first = static_cast<int>(score.orders.size());
+    out->sections.push_back(SectionOrders{s.kind, first, first + parts});
+    for (int part = 0; part < parts; ++part) {
+      PatternPlan plan{&s, part, round > 0, part == parts - 1};
+      plan.round = round;
+      plan.intoChorus = into && plan.lastPart;
+      plan.finalChorus = i == lastChorus;
+      score.orders.push_back(pattern(si, plan));
+    }
+  }
+  EndWithTurnaround(t, band, t.sections[t.play[restart]].kind, out);
+
+  out->seconds = ScoreSeconds(score);
+  if (out->seconds < kMinSongSeconds || out->seconds > kMaxSongSeconds) {
+    char what[160];
+    std::snprintf(
+        what, sizeof what,
+        "the song lasts %.1f s; it must last 90 to 240 s (play more or fewer sections, or change the tempo)",
+        out->seconds);
+    return Fail(t, t.playLine, what, error);
+  }
+  return true;
+}
+
+bool ComposeScoreText(const std::string& description, const std::string& file, ComposedScore* out,
+                      std::string* error) {
+  SongText text;
+  return ParseSongText(description, file, &text, error) && ComposeScore(text, out, error);
+}
