@@ -1,5 +1,6 @@
 // The transport buttons, the level meters and the hidden part, driven on the
-// headless main window with the recording fake audio library.
+// headless main window with the recording fake audio library. (The meters'
+// pictures and the hidden part's text alone: tests/playback/.)
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,8 +10,8 @@
 #include "effects/rotozoom.h"
 #include "playback/catalogue.h"
 #include "playback/hidden.h"
-#include "render/font.h"
 #include "playback/meters.h"
+#include "render/font.h"
 #include "render/panels.h"
 #include "support/form_fixture.h"
 
@@ -167,23 +168,6 @@ TEST_F(PlayerTest, MetersLightByTheirThresholds) {
   EXPECT_EQ(Fake().calls.back().a, MusicHandle);
 }
 
-TEST(MeterPictureTest, BlockShadowAndCorners) {
-  for (int s = 0; s < kMeterSegments; ++s) {
-    const TBitmap p = SegmentPicture(s);
-    ASSERT_EQ(p.Width(), 6);
-    ASSERT_EQ(p.Height(), 8);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 6; ++x) {
-        TPixel want = kSegmentColours[s];
-        if ((x == 5 && y < 2) || (x == 0 && y == 7)) want = 0x373F47;
-        else if (x == 5 || y == 7) want = 0;
-        EXPECT_EQ(p.GetPixel(x, y), want) << s << ": " << x << "," << y;
-      }
-  }
-  EXPECT_EQ(kSegmentColours[0], 0x775F47u);
-  EXPECT_EQ(kSegmentColours[9], 0xFFFFFFu);
-}
-
 TEST_F(PlayerTest, TriggersArmOnlyInOrder) {
   const struct {
     const char* clicks;  // '5' for Image5, '6' for Image6
@@ -217,43 +201,6 @@ TEST_F(PlayerTest, EnteringTheHiddenPartPlaysRow30AndShowsItsScreen) {
   EXPECT_GT(inked, 0);
   // The screen shows the surface at once.
   EXPECT_EQ(form_->FramePixel(188 + 99, 20 + 150), 0x222B4Du);
-}
-
-// Each glyph of a font that inks only its cells' top-left pixels leaves one
-// dot where the glyph begins: the eight lines' first and last dots, row by
-// row, are the hidden part's layout.
-TEST(HiddenTextTest, TheEightLinesStandWhereTheyAreDesigned) {
-  std::vector<uint8_t> font(kFontBytes, 0);
-  for (int g = 0; g <= kWideGlyph; ++g) font[11 * g] = 1;
-  uint8_t* kept = FontBits;
-  FontBits = font.data();
-  TDib surface(100, 151);
-  surface.Fill(kHiddenColourRef);
-  DrawHiddenText(&surface);
-  FontBits = kept;
-
-  struct Dots {
-    int first = -1, last = -1, count = 0;
-  };
-  std::map<int, Dots> rows;
-  for (int y = 0; y < surface.Height; ++y)
-    for (int x = 0; x < surface.Width; ++x) {
-      if (surface.Bits[x + surface.Width * y] != kHiddenTextColour) continue;
-      Dots& d = rows[y];
-      if (d.first < 0) d.first = x;
-      d.last = x;
-      ++d.count;
-    }
-  // "does it": measure 41, so the pen starts at 50 - 20 + 1 and the centred
-  // routine adds x once more: the first glyph at 32, 't' at 66.
-  const std::map<int, std::vector<int>> want = {
-      {12, {32, 66, 6}},  {22, {20, 77, 9}},  {52, {15, 83, 11}}, {62, {9, 89, 12}},
-      {72, {13, 85, 11}}, {82, {29, 69, 7}},  {115, {25, 73, 8}}, {125, {23, 75, 8}}};
-  ASSERT_EQ(rows.size(), want.size());
-  for (const auto& [y, dots] : rows) {
-    ASSERT_TRUE(want.count(y)) << "ink on row " << y;
-    EXPECT_EQ((std::vector<int>{dots.first, dots.last, dots.count}), want.at(y)) << "row " << y;
-  }
 }
 
 TEST_F(PlayerTest, LeavingPlaysRowZeroAndRestoresTheScreen) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/soundlib.h"
-#include "tools/music/xm_writer.h"
+#include "tools/music/modules/xm_writer.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // mkcontent's folder and list as the pack tool reads them: the composed
-// modules, the font made from its sheet, the mask and the logo.
+// modules, the font made from its sheet, the mask and the logo; and beside
+// them, out of the list, each module's labels.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -14,7 +15,9 @@
 
 #include "playback/catalogue.h"
 #include "tools/art/art.h"
-#include "tools/music/songs.h"
+#include "tools/music/compose/disk_songs.h"
+#include "tools/music/song/labels.h"
+#include "tools/music/song/running_order.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +84,12 @@ TEST_F(Mkcontent, WritesEveryEntryAndListsThemInPackOrder) {
   }
   for (const fs::directory_entry& e : fs::directory_iterator(dir))
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  // Each module's labels lie beside it and are no entry of the pack.
+  for (int row = 0; row < kTrackCount; ++row) {
+    const std::string name = names[row] + kLabelsExtension;
+    EXPECT_EQ(Slurp(dir / name), LabelsText(LabelsOf(songs[row]))) << name;
+    for (const std::string& line : lines) EXPECT_EQ(line.find(kLabelsExtension), std::string::npos) << line;
+  }
   EXPECT_EQ(Slurp(dir / kListingName), Slurp(fs::path(VARTOK_SONGS) / kListingName))
       << "the listing committed beside the songs is stale";
 }
@@ -89,7 +98,8 @@ TEST_F(Mkcontent, FailsWithTheFileOfABrokenSong) {
   const fs::path songs = root / "songs";
   fs::create_directories(songs);
   for (const fs::directory_entry& e : fs::directory_iterator(VARTOK_SONGS))
-    if (e.path().extension() == kSongExtension) fs::copy_file(e.path(), songs / e.path().filename());
+    if (e.path().extension() == kSongExtension || e.path().filename() == kOrderName)
+      fs::copy_file(e.path(), songs / e.path().filename());
   std::ofstream(songs / "fl_1.song", std::ios::app) << "tempo 100\n";
   const fs::path err = root / "stderr.txt";
   EXPECT_NE(ExitCodeOf(std::string(MKCONTENT) + " " + (root / "out").string() + " " + songs.string() + " 2>" +

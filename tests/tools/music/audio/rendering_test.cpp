@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/music/rendering.h"
-#include "tools/music/xm_writer.h"
+#include "tools/music/audio/rendering.h"
+#include "tools/music/modules/xm_writer.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 // listing, every module as the build made it in two independent players
 // (the sound library and libxmp), rendered whole, and the disk's mastering:
 // one loudness under one peak ceiling, a stereo mix that holds up in mono,
-// and loops that return to the section after the intro at its level.
+// and loops that return to the section after the intro at its level; over the
+// disk no instrument serves more than a third of the songs, the hidden
+// song's serve no other, and every module stays small.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 #include <xmp.h>
@@ -19,9 +21,9 @@
 #include <vector>
 
 #include "playback/catalogue.h"
-#include "tools/music/rendering.h"
-#include "tools/music/songs.h"
-#include "tools/music/workers.h"
+#include "tools/common/workers.h"
+#include "tools/music/audio/rendering.h"
+#include "tools/music/compose/disk_songs.h"
 
 namespace {
 
@@ -274,7 +276,7 @@ TEST_P(DiskModule, PlaysInBothPlayersForItsLengthBelowFullScale) {
 INSTANTIATE_TEST_SUITE_P(EveryRow, DiskModule, testing::Range(0, kTrackCount));
 
 // What each built song sounds like over one pass, rendered once per song by
-// two workers (tools/music/workers.h): loudness, true peak, the mono downmix and the correlation.
+// two workers (tools/common/workers.h): loudness, true peak, the mono downmix and the correlation.
 struct Heard {
   Loudness stereo, mono;
   double correlation = 1;
@@ -390,6 +392,39 @@ TEST(DiskMastering, EverySongLoopsPastItsIntroAtTheLevelItLeaves) {
     EXPECT_EQ(loops[row].xmp, restart) << "libxmp";
     ASSERT_TRUE(loops[row].error.empty()) << loops[row].error;
     EXPECT_LE(std::fabs(loops[row].change), 1.5) << "the loop jumps by " << loops[row].change << " dB";
+  }
+}
+
+// What makes an instrument sound as it does: its sample and its envelope.
+std::string Identity(const ChipInstrument& in) {
+  std::string id(in.pcm.begin(), in.pcm.end());
+  for (const EnvelopePoint& p : in.envelope)
+    id += "/" + std::to_string(p.tick) + ":" + std::to_string(p.value);
+  return id + "/" + std::to_string(in.sustain);
+}
+
+TEST(DiskSounds, NoInstrumentServesMoreThanAThirdOfTheSongs) {
+  std::vector<ComposedSong> rows;
+  std::string error;
+  // Unmastered: the mastering scales an XM song's samples by its own gain,
+  // which would make the same instrument look new in every song.
+  ASSERT_TRUE(LoadDiskSongs(VARTOK_SONGS, &rows, &error, false)) << error;
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kTrackCount));
+  std::map<std::string, std::set<size_t>> songsOf;
+  std::map<std::string, std::string> nameOf;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_LT(rows[r].module.size(), 200000u) << rows[r].text.entry;
+    for (const ChipInstrument& in : rows[r].score.instruments) {
+      songsOf[Identity(in)].insert(r);
+      nameOf[Identity(in)] = in.name;
+    }
+  }
+  const size_t hidden = kHiddenRow;
+  for (const auto& [id, songs] : songsOf) {
+    EXPECT_LE(songs.size(), rows.size() / 3) << "a " << nameOf[id] << " serves " << songs.size() << " songs";
+    if (songs.count(hidden)) {
+      EXPECT_EQ(songs.size(), 1u) << "the hidden song's " << nameOf[id] << " is heard elsewhere too";
+    }
   }
 }
 

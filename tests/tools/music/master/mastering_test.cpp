@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/music/mastering.h"
+#include "tools/music/master/mastering.h"
+#include "tools/music/score/translation.h"
 
 namespace {
 

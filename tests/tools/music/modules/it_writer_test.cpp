@@ -10,7 +10,7 @@
 
 #include "pack/bytes.h"
 #include "support/file_fields.h"
-#include "tools/music/it_writer.h"
+#include "tools/music/modules/it_writer.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The written modules as the sound library sees them: a table of option
 // variants loads without a word in the library's log, keeps its shape, and
-// sounds without clipping. (The disk's own songs: music_disk_test.)
+// sounds without clipping. (The disk's own songs:
+// tests/tools/music/compose/disk_songs_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <libopenmpt/libopenmpt.h>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/music/xm_writer.h"
+#include "tools/music/modules/xm_writer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "pack/bytes.h"
 #include "support/file_fields.h"
-#include "tools/music/xm_writer.h"
+#include "tools/music/modules/xm_writer.h"
 
 namespace {
 

@@ -13,36 +13,41 @@
 #include <vector>
 
 #include "playback/catalogue.h"
-#include "tools/music/analysis.h"
-#include "tools/music/songs.h"
-#include "tools/music/workers.h"
+#include "tools/common/workers.h"
+#include "tools/music/report/analysis.h"
+#include "tools/music/song/labels.h"
+#include "tools/music/song/running_order.h"
 
 namespace {
 
 struct Album {
-  std::vector<ComposedSong> rows;  // the descriptions, for the labels
+  std::vector<SongText> rows;  // the descriptions, for their tempo
   std::vector<SongAnalysis> songs;
   std::string error;
 };
 
-std::vector<uint8_t> BuiltModule(const std::string& entry) {
-  std::ifstream in(std::string(VARTOK_CONTENT) + "/" + entry, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::string Built(const std::string& name) {
+  std::ifstream in(std::string(VARTOK_CONTENT) + "/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Every song analysed by two workers.
+// Every song the build made, with the labels the composer wrote beside it,
+// analysed by the workers.
 Album TheAlbum() {
   Album a;
-  if (!LoadDiskSongs(VARTOK_SONGS, &a.rows, &a.error, false)) return a;
+  if (!ReadRunningOrder(VARTOK_SONGS, &a.rows, &a.error)) return a;
   a.songs.resize(a.rows.size());
   std::vector<std::string> errors(a.rows.size());
   AnalysisOptions options;
   options.listenToInstruments = false;
   ForEachInWorkers(a.rows.size(), [&](size_t i) {
-    AnalyseSong(BuiltModule(a.rows[i].text.entry), LabelsOf(a.rows[i]), options, &a.songs[i], &errors[i]);
+    const std::string entry = a.rows[i].entry, module = Built(entry);
+    SongLabels labels;
+    if (ParseLabels(Built(entry + kLabelsExtension), entry + kLabelsExtension, &labels, &errors[i]))
+      AnalyseSong(std::vector<uint8_t>(module.begin(), module.end()), labels, options, &a.songs[i], &errors[i]);
   });
   for (size_t i = 0; i < errors.size(); ++i)
-    if (!errors[i].empty()) a.error += a.rows[i].text.entry + ": " + errors[i] + "\n";
+    if (!errors[i].empty()) a.error += a.rows[i].entry + ": " + errors[i] + "\n";
   return a;
 }
 
@@ -68,7 +73,7 @@ void ExpectTheLeadStartsEarlyAndSingsBetweenChordTones(const Album& a) {
   int onChord = 0, overChord = 0, nonChord = 0, resolved = 0;
   for (size_t i = 0; i < a.songs.size(); ++i) {
     const MelodyFigures& m = a.songs[i].melody;
-    const SongText& t = a.rows[i].text;
+    const SongText& t = a.rows[i];
     SCOPED_TRACE(t.entry);
     EXPECT_GT(m.onsetsOverChord, 0);
     const double fourBars = 4.0 * t.meter * 60.0 / t.tempo;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/music/analysis.h"
-#include "tools/music/it_writer.h"
-#include "tools/music/xm_writer.h"
+#include "tools/music/modules/it_writer.h"
+#include "tools/music/modules/xm_writer.h"
+#include "tools/music/report/analysis.h"
 
 namespace {
 
@@ -33,10 +33,12 @@ XmInstrument Instrument(bool saw = false) {
   return in;
 }
 
-// A song of the given roles, one pattern a section name, played in `orders`.
+// A song of the given roles, each pattern of a section kind (a verse unless
+// told), played in `orders`, every order labelled a section of its own.
 struct Fixture {
   XmSong song;
   SongLabels labels;
+  std::vector<SectionKind> kinds;  // by pattern
   Fixture(std::vector<Role> roles, int patterns, int rows) {
     song.channels = static_cast<int>(roles.size());
     song.instruments = {Instrument()};
@@ -45,7 +47,7 @@ struct Fixture {
       pattern.rows = rows;
       pattern.cells.resize(static_cast<size_t>(rows) * roles.size());
       song.patterns.push_back(pattern);
-      labels.patternNames.push_back("verse 1a");
+      kinds.push_back(SectionKind::Verse);
     }
     labels.entry = "test.xm";
     labels.channels = roles;
@@ -60,6 +62,9 @@ struct Fixture {
     at(pattern, row, channel).instrument = 1;
   }
   SongAnalysis Read(bool render = false) {
+    labels.sections.clear();
+    for (size_t o = 0; o < song.orders.size(); ++o)
+      labels.sections.push_back(SectionOrders{kinds[song.orders[o]], static_cast<int>(o), static_cast<int>(o) + 1});
     const std::vector<uint8_t> module = WriteXm(song);
     EXPECT_FALSE(module.empty());
     SongAnalysis a;
@@ -202,7 +207,7 @@ TEST(Analysis, SectionLevelsBrightnessAndTheLoopComeFromTheRendering) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fixture f({Role::Lead, Role::Bass}, 2, 64);
-    f.labels.patternNames = {"verse 1a", "chorus 1a"};
+    f.kinds = {SectionKind::Verse, SectionKind::Chorus};
     f.note(0, 0, 1, 60);
     f.at(0, 0, 1).volume = 0x10 + 32;
     f.note(1, 0, 1, c.chorusPitch);
@@ -308,7 +313,7 @@ TEST(Analysis, ProgressionsCompareAsDegreesOfTheKey) {
   std::vector<std::string> texts;
   for (const char* keyName : {"c major", "e major"}) {
     Fixture f({Role::Bass, Role::Arp}, 1, 4 * kBar);
-    f.labels.patternNames = {"chorus 1a"};
+    f.kinds = {SectionKind::Chorus};
     ParseKey(keyName, &f.labels.key);
     const int shift = f.labels.key.tonic;
     const int roots[] = {0, 5, 7, 9};  // I IV V vi
@@ -354,7 +359,7 @@ TEST(Analysis, ProgressionsCompareAsDegreesOfTheKey) {
 // moves to the chord's fifth there, or holds under the chords, does not.
 TEST(Analysis, ProgressionsReadTwoChordsABarAndHeldBasses) {
   Fixture f({Role::Bass, Role::Arp, Role::Harmony}, 1, 4 * kBar);
-  f.labels.patternNames = {"verse 1a"};
+  f.kinds = {SectionKind::Verse};
   const struct {
     int bass, lateBass;         // classes struck on the first row and the third beat
     int arp, param, lateArp, lateParam;
@@ -434,7 +439,7 @@ TEST(Analysis, InstrumentsAlikeBySoundDoNotChain) {
 // Its figures are judged by the album test.
 TEST(Analysis, TheReportRunsOverTheDisk) {
   const std::string command =
-      std::string(VARTOK_SONGREPORT) + " -m " + VARTOK_CONTENT + " " + VARTOK_SONGS + " 2>&1";
+      std::string(VARTOK_SONGREPORT) + " " + VARTOK_CONTENT + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;

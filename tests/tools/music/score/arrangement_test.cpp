@@ -2,7 +2,8 @@
 // section, the intro's build, the break's strip-down, the chorus above the
 // verse, the rhythm parts' accents, the crash on a section's start, the
 // fills at phrase ends, the build-up into a chorus, the last chorus's
-// countermelody and the shuffle of a song that swings.
+// countermelody and the shuffle of a song that swings. (The countermelody's
+// line itself: counterline_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/music/arrangement.h"
-#include "tools/music/composer.h"
-#include "tools/music/counterline.h"
-#include "tools/music/music_theory.h"
+#include "tools/music/score/arrangement.h"
+#include "tools/music/score/form.h"
+#include "tools/music/score/translation.h"
+#include "tools/music/song/music_theory.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct Struck {
   std::map<std::string, std::vector<std::set<Role>>> bars;
 };
 
-Struck StruckRoles(const ComposedSong& song) {
+Struck StruckRoles(const ComposedScore& song) {
   Struck s;
   for (size_t p = 0; p < song.score.patterns.size(); ++p) {
     const ScorePattern& pattern = song.score.patterns[p];
@@ -54,15 +55,15 @@ Struck StruckRoles(const ComposedSong& song) {
   return s;
 }
 
-ComposedSong Compose(const std::string& text) {
-  ComposedSong song;
+ComposedScore Compose(const std::string& text) {
+  ComposedScore song;
   std::string error;
-  EXPECT_TRUE(ComposeSongText(text, "arrangement.song", &song, &error, false)) << error;
+  EXPECT_TRUE(ComposeScoreText(text, "arrangement.song", &song, &error)) << error;
   return song;
 }
 
 TEST(Arrangement, SectionsDifferInWhoPlays) {
-  const ComposedSong song = Compose(kSong);
+  const ComposedScore song = Compose(kSong);
   const Struck s = StruckRoles(song);
   // The intro builds: no kick or snare and no pad in its first half, the
   // whole beat in its second.
@@ -101,7 +102,7 @@ TEST(Arrangement, TheChorusIsLouderThanTheVerse) {
       << "a song turning back from its end to the verse stays level";
   // The same bass note struck on the chorus's downbeat sounds louder than
   // on the verse's.
-  const ComposedSong song = Compose(kSong);
+  const ComposedScore song = Compose(kSong);
   const int bass = 2;
   ASSERT_EQ(song.text.channels[bass], Role::Bass);
   auto downbeat = [&](const std::string& name) {
@@ -126,7 +127,7 @@ TEST(Arrangement, RhythmPartsAccentTheDownbeatAndGhostBetweenTheBeats) {
 
   // In every composed bar, the bass's downbeat is its loudest note, and
   // the hats' sixteenths are quieter than their loudest eighth.
-  const ComposedSong song = Compose(kSong);
+  const ComposedScore song = Compose(kSong);
   const int bass = 2, hats = 7;
   ASSERT_EQ(song.text.channels[bass], Role::Bass);
   ASSERT_EQ(song.text.channels[hats], Role::Hats);
@@ -164,7 +165,7 @@ std::string Variation(int seed, const std::string& channels) {
 const char* const kBands[] = {"lead echo bass arp pad harmony drums hats", "lead echo bass pad drums",
                               "lead bass arp drums hats", "lead harmony bass arp drums"};
 
-int InstrumentNamed(const ComposedSong& song, const std::string& name) {
+int InstrumentNamed(const ComposedScore& song, const std::string& name) {
   for (size_t i = 0; i < song.score.instruments.size(); ++i)
     if (song.score.instruments[i].name == name) return static_cast<int>(i) + 1;
   return 0;
@@ -178,7 +179,7 @@ struct Played {
   std::vector<bool> starts;
 };
 
-Played PlayedOrders(const ComposedSong& song) {
+Played PlayedOrders(const ComposedScore& song) {
   Played p;
   for (size_t o = 0; o < song.score.orders.size(); ++o) {
     const std::string& name = song.patternNames[song.score.orders[o]];
@@ -194,7 +195,7 @@ TEST(Arrangement, EveryChorusIsFullerAndBrighterThanItsVerse) {
   for (int seed = 1; seed <= 12; ++seed)
     for (const char* band : kBands) {
       SCOPED_TRACE(std::to_string(seed) + ": " + band);
-      const ComposedSong song = Compose(Variation(seed, band));
+      const ComposedScore song = Compose(Variation(seed, band));
       std::map<std::string, double> notes, loudness, patterns, arpPitch, arpNotes;
       for (int o : song.score.orders) {
         const ScorePattern& p = song.score.patterns[o];
@@ -223,7 +224,7 @@ TEST(Arrangement, EveryChorusIsFullerAndBrighterThanItsVerse) {
 TEST(Arrangement, ACrashOpensEverySectionButTheIntroAndTheBreak) {
   for (const char* band : kBands) {
     SCOPED_TRACE(band);
-    const ComposedSong song = Compose(Variation(7, band));
+    const ComposedScore song = Compose(Variation(7, band));
     const bool hats = std::string(band).find("hats") != std::string::npos;
     const int crash = InstrumentNamed(song, hats ? "crash" : "kick and crash");
     ASSERT_NE(crash, 0);
@@ -263,7 +264,7 @@ TEST(Arrangement, PhraseEndsVaryTheirFillsAndLongerOnesCloseEightBars) {
   for (int seed : {3, 7, 11})
     for (const char* band : kBands) {
       SCOPED_TRACE(std::to_string(seed) + ": " + band);
-      const ComposedSong song = Compose(Variation(seed, band));
+      const ComposedScore song = Compose(Variation(seed, band));
       const int drums = static_cast<int>(std::find(song.text.channels.begin(), song.text.channels.end(),
                                                    Role::Drums) - song.text.channels.begin());
       // The verse and chorus patterns by name, each in its first variant
@@ -297,7 +298,7 @@ TEST(Arrangement, PhraseEndsVaryTheirFillsAndLongerOnesCloseEightBars) {
 TEST(Arrangement, TheLastBarBeforeAChorusBuildsUp) {
   for (const char* band : kBands) {
     SCOPED_TRACE(band);
-    const ComposedSong song = Compose(Variation(5, band));
+    const ComposedScore song = Compose(Variation(5, band));
     const int snare = InstrumentNamed(song, "snare");
     const Played played = PlayedOrders(song);
     int buildUps = 0;
@@ -336,7 +337,7 @@ TEST(Arrangement, OnlyTheLastChorusCarriesTheCountermelody) {
   for (int seed : {2, 7, 13})
     for (const char* band : kBands) {
       SCOPED_TRACE(std::to_string(seed) + ": " + band);
-      const ComposedSong song = Compose(Variation(seed, band));
+      const ComposedScore song = Compose(Variation(seed, band));
       int counter = -1;
       for (Role r : {Role::Harmony, Role::Pad, Role::Echo}) {
         const auto at = std::find(song.text.channels.begin(), song.text.channels.end(), r);
@@ -374,59 +375,13 @@ TEST(Arrangement, OnlyTheLastChorusCarriesTheCountermelody) {
     }
 }
 
-TEST(Arrangement, TheCountermelodyMovesAgainstTheLeadUnderIt) {
-  // Leads over one a-minor bar and one c-major bar: rising, falling, held.
-  Key key;
-  ASSERT_TRUE(ParseKey("a minor", &key));
-  std::vector<Chord> chords(2);
-  ASSERT_TRUE(ParseChord("i", key, &chords[0]));
-  ASSERT_TRUE(ParseChord("III", key, &chords[1]));
-  struct Case {
-    const char* what;
-    std::vector<int> pitches;  // one a half bar
-    int direction;             // of the lead
-  };
-  const Case cases[] = {{"rising", {67, 69, 72, 76}, 1}, {"falling", {79, 77, 76, 72}, -1}};
-  for (const Case& c : cases) {
-    std::vector<Note> lead;
-    for (size_t i = 0; i < c.pitches.size(); ++i) lead.push_back(Note{static_cast<int>(i) * 8, 8, c.pitches[i]});
-    const std::vector<Note> line = CounterLine(lead, chords, 16, 50, 69);
-    ASSERT_EQ(line.size(), 4u) << c.what;
-    int contrary = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-      EXPECT_EQ(line[i].row, static_cast<int>(i) * 8);
-      EXPECT_LE(line[i].pitch, c.pitches[i] - 3) << c.what << " under the lead";
-      EXPECT_GE(line[i].pitch, 50);
-      const std::vector<int> tones = ChordClasses(chords[i / 2]);
-      EXPECT_NE(std::find(tones.begin(), tones.end(), line[i].pitch % 12), tones.end()) << "a chord tone";
-      if (i == 0) continue;
-      const int move = (line[i].pitch - line[i - 1].pitch) * c.direction;
-      EXPECT_LE(move, 0) << c.what << " note " << i << ": never with the lead";
-      contrary += move < 0;
-    }
-    EXPECT_GE(contrary, 2) << c.what;
-  }
-  // A bar of two chords (i, then VII from its third beat, no tone shared): the second half's
-  // note is a tone of VII.
-  std::vector<Chord> late = chords;
-  ASSERT_TRUE(ParseChord("VII", key, &late[0]));
-  const std::vector<Note> changing =
-      CounterLine({Note{0, 8, 72}, Note{8, 8, 71}, Note{16, 16, 72}}, chords, 16, 50, 69, late);
-  ASSERT_EQ(changing.size(), 4u);
-  const std::vector<int> seventh = ChordClasses(late[0]);
-  EXPECT_NE(std::find(seventh.begin(), seventh.end(), changing[1].pitch % 12), seventh.end())
-      << changing[1].pitch << " is no tone of VII";
-  EXPECT_EQ(SoundingPitch({Note{0, 4, 60}, Note{8, 4, 62}}, 5), kNoNote) << "a rest";
-  EXPECT_EQ(SoundingPitch({Note{0, 4, 60}, Note{8, 4, 62}}, 9), 62);
-}
-
 // A swinging song holds back every note struck on an off-beat sixteenth
 // whose cell has no other effect, and nothing else; its length is the
 // straight song's, and both formats write the delay.
 TEST(Arrangement, ASwingingSongHoldsBackTheOffBeatSixteenths) {
   std::string text = kSong;
   text.replace(text.find("seed"), 0, "swing    2\n");
-  const ComposedSong straight = Compose(kSong), swung = Compose(text);
+  const ComposedScore straight = Compose(kSong), swung = Compose(text);
   ASSERT_EQ(swung.score.patterns.size(), straight.score.patterns.size());
   EXPECT_DOUBLE_EQ(ScoreSeconds(swung.score), ScoreSeconds(straight.score));
   int delayed = 0;
@@ -477,7 +432,7 @@ TEST(Arrangement, TheBassLocksWithTheKick) {
     for (uint32_t seed = 1; seed <= 6; ++seed) {
       std::string text = kSong;
       text.replace(text.find("seed     7\n"), 11, "seed     " + std::to_string(seed) + "\n" + groove);
-      const ComposedSong song = Compose(text);
+      const ComposedScore song = Compose(text);
       int bass = -1, drums = -1;
       for (size_t ch = 0; ch < song.text.channels.size(); ++ch) {
         if (song.text.channels[ch] == Role::Bass) bass = static_cast<int>(ch);

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/music/composer.h"
-#include "tools/music/melody.h"
-#include "tools/music/music_theory.h"
-#include "tools/music/parts.h"
+#include "tools/music/score/form.h"
+#include "tools/music/score/melody.h"
+#include "tools/music/score/parts.h"
+#include "tools/music/song/music_theory.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ int ChannelOf(const SongText& t, Role r) {
 }
 
 // Every pattern of the song, read back from the lead's channel.
-std::vector<Phrase> Phrases(const ComposedSong& song) {
+std::vector<Phrase> Phrases(const ComposedScore& song) {
   const SongText& t = song.text;
   const int lead = ChannelOf(t, Role::Lead);
   std::vector<Phrase> phrases;
@@ -126,7 +126,7 @@ std::vector<int> Gaps(const std::vector<int>& lengths) {
 }
 
 struct Composed {
-  ComposedSong song;
+  ComposedScore song;
   Band band;
   std::vector<Phrase> phrases;
 };
@@ -135,7 +135,7 @@ Composed Compose(const std::string& style, int seed) {
   Composed c;
   std::string error;
   const std::string text = Replace(style, "seed", "seed " + std::to_string(seed));
-  EXPECT_TRUE(ComposeSongText(text, "melody.song", &c.song, &error, false)) << error;
+  EXPECT_TRUE(ComposeScoreText(text, "melody.song", &c.song, &error)) << error;
   c.band = MakeBand(c.song.text);
   c.phrases = Phrases(c.song);
   return c;

@@ -1,8 +1,6 @@
-// The synthesised instruments and the disk's palettes: the pwm sample's width
-// moves, the detuned voices beat once a loop, the brightness softens, the
-// kits differ in kick, snare, hats and crash, toms sound in the fills of a kit that
-// has them, and over the disk no instrument serves more than a third of the
-// songs, the hidden song's serve no other, and every module stays small.
+// The synthesised instruments: the pwm sample's width moves, the detuned
+// voices beat once a loop, the brightness softens, and the kits differ in
+// kick, snare, hats, crash and toms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/catalogue.h"
-#include "tools/music/chip_sounds.h"
-#include "tools/music/composer.h"
-#include "tools/music/songs.h"
+#include "tools/music/sounds/chip_sounds.h"
 
 namespace {
 
@@ -283,87 +278,6 @@ TEST(MusicSounds, TomsSettleOnTheKitsPitch) {
     const std::vector<int16_t> tom = MakeDrum(Drum::Tom, kit, 128).pcm;
     EXPECT_NEAR(CrossingHz(tom, 0.15, 0.3), hz, 0.06 * hz) << hz;
     EXPECT_GT(CrossingHz(tom, 0, 0.02), 1.15 * hz) << hz << ": the stick starts it higher";
-  }
-}
-
-// The first song of the disk with its kit line replaced.
-std::string FirstSongWithKit(const std::string& kit) {
-  std::ifstream in(std::string(VARTOK_SONGS) + "/fl_1.song");
-  std::string text, line;
-  while (std::getline(in, line)) text += (line.rfind("kit", 0) == 0 ? kit : line) + "\n";
-  return text;
-}
-
-// The notes the tom plays over the song, by pattern.
-std::vector<std::set<int>> TomNotes(const ComposedSong& song, int* tomInstrument) {
-  *tomInstrument = 0;
-  for (size_t i = 0; i < song.score.instruments.size(); ++i)
-    if (song.score.instruments[i].name == "tom") *tomInstrument = static_cast<int>(i) + 1;
-  std::vector<std::set<int>> notes;
-  for (const ScorePattern& p : song.score.patterns) {
-    notes.emplace_back();
-    for (const ScoreCell& c : p.cells)
-      if (*tomInstrument && c.instrument == *tomInstrument) notes.back().insert(c.note);
-  }
-  return notes;
-}
-
-TEST(MusicSounds, FillsStrikeTheTomsOfAKitThatHasThem) {
-  ComposedSong with, without;
-  std::string error;
-  ASSERT_TRUE(ComposeSongText(FirstSongWithKit("kit boom"), "toms.song", &with, &error)) << error;
-  ASSERT_TRUE(ComposeSongText(FirstSongWithKit("kit tin"), "plain.song", &without, &error)) << error;
-  int tom = 0;
-  const std::vector<std::set<int>> notes = TomNotes(with, &tom);
-  ASSERT_NE(tom, 0) << "boom has toms";
-  // The toms play only in the fills at the end of a pattern's last bar, from
-  // high to low (three of them), and in more than one pattern.
-  int fills = 0;
-  for (size_t p = 0; p < notes.size(); ++p) {
-    const ScorePattern& pattern = with.score.patterns[p];
-    for (int row = 0; row < pattern.rows; ++row)
-      for (int ch = 0; ch < pattern.channels; ++ch)
-        if (pattern.at(row, ch).instrument == tom) {
-          EXPECT_GE(row, pattern.rows - 2 * kRowsPerBeat) << with.patternNames[p];
-        }
-    for (int n : notes[p]) EXPECT_TRUE(n == 67 || n == 62 || n == 55) << n;
-    fills += !notes[p].empty();
-  }
-  EXPECT_GE(fills, 3);
-  TomNotes(without, &tom);
-  EXPECT_EQ(tom, 0) << "tin has none";
-}
-
-// What makes an instrument sound as it does: its sample and its envelope.
-std::string Identity(const ChipInstrument& in) {
-  std::string id(in.pcm.begin(), in.pcm.end());
-  for (const EnvelopePoint& p : in.envelope)
-    id += "/" + std::to_string(p.tick) + ":" + std::to_string(p.value);
-  return id + "/" + std::to_string(in.sustain);
-}
-
-TEST(DiskSounds, NoInstrumentServesMoreThanAThirdOfTheSongs) {
-  std::vector<ComposedSong> rows;
-  std::string error;
-  // Unmastered: the mastering scales an XM song's samples by its own gain,
-  // which would make the same instrument look new in every song.
-  ASSERT_TRUE(LoadDiskSongs(VARTOK_SONGS, &rows, &error, false)) << error;
-  ASSERT_EQ(rows.size(), static_cast<size_t>(kTrackCount));
-  std::map<std::string, std::set<size_t>> songsOf;
-  std::map<std::string, std::string> nameOf;
-  for (size_t r = 0; r < rows.size(); ++r) {
-    EXPECT_LT(rows[r].module.size(), 200000u) << rows[r].text.entry;
-    for (const ChipInstrument& in : rows[r].score.instruments) {
-      songsOf[Identity(in)].insert(r);
-      nameOf[Identity(in)] = in.name;
-    }
-  }
-  const size_t hidden = kHiddenRow;
-  for (const auto& [id, songs] : songsOf) {
-    EXPECT_LE(songs.size(), rows.size() / 3) << "a " << nameOf[id] << " serves " << songs.size() << " songs";
-    if (songs.count(hidden)) {
-      EXPECT_EQ(songs.size(), 1u) << "the hidden song's " << nameOf[id] << " is heard elsewhere too";
-    }
   }
 }
 
