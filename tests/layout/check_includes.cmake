@@ -1,0 +1,32 @@
+# cmake -DROOT=source-tree -DRULES=rules.txt -P check_includes.cmake
+# Reads the rules (a file a line: its path under ROOT and the folders it may
+# include from, comma separated) and fails, naming each, on every
+# #include "path" of a file in the tree from a folder not among its own.
+# Includes that are not files of the tree (made by the build) are left alone.
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${RULES} rules)
+set(faults 0)
+foreach(rule ${rules})
+  string(REGEX MATCH "^([^ ]+) (.*)$" _ "${rule}")
+  set(file ${CMAKE_MATCH_1})
+  string(REPLACE "," ";" allowed "${CMAKE_MATCH_2}")
+  list(GET allowed 0 own)
+  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX MATCH "\"([^\"]+)\"" _ "${line}")
+    set(included ${CMAKE_MATCH_1})
+    if(NOT EXISTS ${ROOT}/${included})
+      continue()
+    endif()
+    get_filename_component(folder ${included} DIRECTORY)
+    if(NOT folder IN_LIST allowed)
+      message("${file}: includes \"${included}\", from ${folder}, which ${own} does not link")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} includes point to folders their targets do not link")
+endif()
+list(LENGTH rules files)
+message("${files} files include only from folders their targets link")
