@@ -7,6 +7,7 @@
 
 #include "controls/HotImage.h"
 #include "platform/forms.h"
+#include "playback/catalogue.h"
 
 // Program-wide playback state, beside the main window; all zero at start.
 extern int8_t CurrentTrack;     // row being played
@@ -17,7 +18,7 @@ extern int32_t TriggerCount;
 extern int32_t EffectFrame;
 
 // Sizes of the start-up buffers.
-constexpr uint32_t kStagingBytes = 200000;
+constexpr uint32_t kStagingBytes = kLargestModuleBytes;  // one module at a time
 constexpr uint32_t kMaskBytes = 48000;
 constexpr uint32_t kLogoBytes = 47000;
 

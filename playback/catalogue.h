@@ -7,6 +7,10 @@ constexpr int kTrackCount = 31;
 constexpr int kPlaylistLast = 29;
 constexpr int kHiddenRow = 30;
 
+// The largest module a row takes, in bytes: start-up reads each module
+// through a buffer of this size, and the content tool writes none larger.
+constexpr uint32_t kLargestModuleBytes = 200000;
+
 struct TrackRow {
   char EntryName[256];   // NUL-terminated name of the module's pack entry
   char AuthorLine[20];   // ends with '*'

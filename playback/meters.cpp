@@ -1,5 +1,7 @@
 #include "playback/meters.h"
 
+#include "render/palette.h"
+
 const int kLeftMeterLeft[kMeterSegments] = {198, 192, 186, 180, 174, 168, 162, 156, 150, 144};
 const int kRightMeterLeft[kMeterSegments] = {204, 210, 216, 222, 228, 234, 240, 246, 252, 258};
 
@@ -9,7 +11,6 @@ const TPixel kSegmentColours[kMeterSegments] = {0x775F47, 0x8B6F57, 0x9F7F63, 0x
                                                 0xC7AF9B, 0xD3C3B3, 0xE3D7CB, 0xEFE7E3, 0xFFFFFF};
 
 namespace {
-constexpr TPixel kBarDark = 0x373F47;
 constexpr TPixel kShadow = 0x000000;
 }  // namespace
 
@@ -17,7 +18,7 @@ TBitmap SegmentPicture(int segment) {
   TBitmap picture(6, 8, pf24bit);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 6; ++x) {
-      TPixel colour = kBarDark;
+      TPixel colour = kSlotColour;
       if (x < 5 && y < 7)
         colour = kSegmentColours[segment];
       else if ((x == 5 && y >= 2) || (y == 7 && x >= 1))

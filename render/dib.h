@@ -38,3 +38,5 @@ class TDib {
 constexpr uint32_t PixelFromColourRef(uint32_t ref) {
   return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
 }
+// 0x00RRGGBB -> 0x00BBGGRR: the same swap of the outer bytes.
+constexpr uint32_t ColourRefFromPixel(uint32_t pixel) { return PixelFromColourRef(pixel); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "render/dib.h"
+#include "render/palette.h"
 
 // Made at start-up, kept for the whole run.
 extern TDib* ScrollerSurface;  // 204 x 13, PaintBox3 (210 wide: its right 6 columns show what lies beneath)
@@ -14,15 +15,14 @@ extern TDib* EffectSurface;    // 280 x 151, PaintBox4
 extern TDib* HiddenSurface;    // 100 x 151, PaintBox5
 
 // Colour references (0x00BBGGRR), for Fill.
-constexpr uint32_t kSlotColourRef = 0x473F37;    // the bars' dark slots: scroller, title, effect
-constexpr uint32_t kPanelColourRef = 0x6B5F53;   // the author panel's lighter area
-constexpr uint32_t kHiddenColourRef = 0x4D2B22;  // the hidden part's text panel
+constexpr uint32_t kSlotColourRef = ColourRefFromPixel(kSlotColour);           // scroller, title, effect
+constexpr uint32_t kPanelColourRef = ColourRefFromPixel(kPlateColour);         // the author panel's plate
+constexpr uint32_t kHiddenColourRef = ColourRefFromPixel(kHiddenPanelColour);  // the hidden part's text panel
 
-// Pixel values (0x00RRGGBB).
+// Pixel values (0x00RRGGBB); the scroller's shadow is in render/palette.h.
 constexpr uint32_t kAuthorShadow = 0x332F2B;
 constexpr uint32_t kTitleShadow = 0x231F1B;
 constexpr uint32_t kPanelText = 0xD7E3EF;
-constexpr uint32_t kScrollerShadow = 0x1F1F1F;
 constexpr uint32_t kScrollerText = 0xFFFFFF;
 
 // The four surfaces of start-up's first batch, each filled as it is made:

@@ -16,6 +16,7 @@ TEST(DibTest, FillTurnsAColourReferenceIntoAPixelValue) {
     TDib surface(3, 2);
     surface.Fill(c.ref);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(surface.Bits[i], c.pixel) << std::hex << c.ref;
+    EXPECT_EQ(ColourRefFromPixel(c.pixel), c.ref) << std::hex << c.pixel;
   }
 }
 

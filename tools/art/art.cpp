@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pack/bytes.h"
+#include "render/palette.h"
 #include "tools/common/files.h"
 
 const char kSheetCharacters[kStripCells + 1] = "abcdefghijklmnopqrstuvwxyz0123456789./+-()?!#";
@@ -41,9 +42,8 @@ std::string Header(int cell) { return "cell " + std::to_string(cell) + " " + kSh
 constexpr char kLogoText[] = "vartok #1";
 constexpr int kLogoSpace = 3;         // font pixels for a space
 constexpr int kLogoShadowOffset = 3;  // picture pixels right and down
-constexpr uint32_t kSlate = 0x373F47;
-constexpr uint32_t kFrame = 0x535F6B;
-constexpr uint32_t kShadow = 0x1F1F1F;
+// The logo lies on the slots' colour in a frame of the plate's and casts the
+// scroller's shadow (render/palette.h); these colours are its own.
 constexpr uint32_t kOutline = 0x4A2410;
 constexpr uint32_t kGradientTop = 0xFFF4D6;
 constexpr uint32_t kGradientBottom = 0xD8742C;
@@ -224,12 +224,12 @@ std::vector<uint8_t> MakeLogoTga(const std::vector<uint8_t>& fontStrip) {
 
   // The faces run through the gradient from the letters' top to their
   // baseline; a one-pixel outline hugs them and the shadow falls below right.
-  std::vector<uint32_t> pixels(static_cast<size_t>(W) * H, kSlate);
+  std::vector<uint32_t> pixels(static_cast<size_t>(W) * H, kSlotColour);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       uint32_t& p = pixels[static_cast<size_t>(y) * W + x];
       if (x == 0 || y == 0 || x == W - 1 || y == H - 1) {
-        p = kFrame;
+        p = kPlateColour;
       } else if (inkedAt(x, y)) {
         p = Mix(kGradientTop, kGradientBottom, std::min(y - upper, textHeight - 1), std::max(1, textHeight - 1));
       } else {
@@ -239,7 +239,7 @@ std::vector<uint8_t> MakeLogoTga(const std::vector<uint8_t>& fontStrip) {
         if (edge)
           p = kOutline;
         else if (inkedAt(x - kLogoShadowOffset, y - kLogoShadowOffset))
-          p = kShadow;
+          p = kScrollerShadow;
       }
     }
   return EncodeTga(pixels, W, H, "vartok #1");

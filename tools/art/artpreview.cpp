@@ -14,6 +14,7 @@
 #include "render/credits.h"
 #include "render/dib.h"
 #include "render/font.h"
+#include "render/palette.h"
 #include "render/panels.h"
 #include "tools/art/art.h"
 #include "tools/common/files.h"
@@ -66,7 +67,7 @@ std::vector<uint32_t> FontPicture(const std::vector<uint8_t>& strip, int* width,
     const int x0 = (g % kPerRow) * kBox + 1, y0 = (g / kPerRow) * kBoxHeight + 1;
     for (int r = 0; r < kBoxHeight - 1; ++r)
       for (int c = 0; c < kBox - 1; ++c) {
-        uint32_t v = 0x373F47;
+        uint32_t v = kSlotColour;
         if (r >= CellHeight(g) || c >= CellWidth(g)) v = 0x202020;  // outside the cell
         else if (strip[static_cast<size_t>(r) * kStripWidth + kStripCellPitch * g + c]) v = 0xFFFFFF;
         pixels[static_cast<size_t>(y0 + r) * *width + x0 + c] = v;

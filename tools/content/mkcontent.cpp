@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kModuleLimit = 200000;  // the player's staging buffer
+constexpr size_t kModuleLimit = kLargestModuleBytes;  // the player's staging buffer
 
 // Every file is written beside its place and renamed there, so that an
 // interrupted run leaves no half-written entry under the real name.

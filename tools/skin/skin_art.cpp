@@ -54,7 +54,7 @@ void Bubble(Canvas& canvas, int left, int top, int w, int h) {
   // Radii a little short of the box so that the corners get no coverage.
   float rx = w / 2.0f - 0.3f, ry = h / 2.0f - 0.3f;
   Shape oval = Ellipse(left + w / 2.0f, top + h / 2.0f, rx, ry);
-  canvas.Fill(oval, [](float, float) { return C(kSlot); }, 1, left, top, left + w, top + h);
+  canvas.Fill(oval, [](float, float) { return C(kSlotColour); }, 1, left, top, left + w, top + h);
   if (w >= 5 && h >= 5) canvas.Set(left + w / 2 - 1, top + 1, C(kBubbleGlint));
 }
 
@@ -75,7 +75,7 @@ TBitmap MakeTopBar() {
   c.HLine(kScrollerLeft - 1, right, kScrollerTop - 1, C(kRimDark));
   c.VLine(kScrollerLeft - 1, kScrollerTop - 1, 18, C(kRimDark));
   c.VLine(right, kScrollerTop, 18, C(kRimLight));
-  c.Rect(kScrollerLeft, kScrollerTop, kScrollerWidth, kScrollerHeight, C(kSlot));
+  c.Rect(kScrollerLeft, kScrollerTop, kScrollerWidth, kScrollerHeight, C(kSlotColour));
 
   // Sparkles between the slot and the buttons (which start at x 251).
   SoftDot(c, 225, 8, 5, kSparkleTop, kRim);
@@ -102,13 +102,13 @@ TBitmap MakeBottomBar() {
   c.VLine(kTitleLeft - 1, kTitleTop - 1, titleBottom, C(kRimDark));
   c.HLine(kTitleLeft, titleRight, titleBottom, C(kRimLight));
   c.VLine(titleRight, kTitleTop, titleBottom, C(kRimLight));
-  c.Rect(kTitleLeft, kTitleTop, kTitleWidth, kTitleHeight, C(kSlot));
+  c.Rect(kTitleLeft, kTitleTop, kTitleWidth, kTitleHeight, C(kSlotColour));
 
   // The plate: sunk a little less than the slots.
   c.VLine(kPlateLeft - 1, kPlateTop, kPlateBottom, C(kRimDark));
   c.VLine(kPlateRight + 1, kPlateTop, kPlateBottom, C(kRimLight));
-  c.Rect(kPlateLeft, kPlateTop, kPlateRight - kPlateLeft + 1, kPlateBottom - kPlateTop + 1, C(kPlate));
-  c.Rect(kAuthorLeft, kAuthorTop, kAuthorWidth, kAuthorHeight, C(kPlate));
+  c.Rect(kPlateLeft, kPlateTop, kPlateRight - kPlateLeft + 1, kPlateBottom - kPlateTop + 1, C(kPlateColour));
+  c.Rect(kAuthorLeft, kAuthorTop, kAuthorWidth, kAuthorHeight, C(kPlateColour));
 
   // Bubbles rising from the end of the title strip, the second trigger among
   // them, and a few light sparkles between them.
@@ -117,16 +117,16 @@ TBitmap MakeBottomBar() {
   Bubble(c, kTrigger2Left, kTrigger2Top, 7, 5);
   Bubble(c, 192, 4, 4, 3);
   Bubble(c, 196, 10, 3, 3);
-  SoftDot(c, 173, 2, 3, kRimLight, kPlate);
-  SoftDot(c, 187, 5, 3, kRimLight, kPlate);
-  SoftDot(c, 195, 13, 3, kRim, kPlate);
+  SoftDot(c, 173, 2, 3, kRimLight, kPlateColour);
+  SoftDot(c, 187, 5, 3, kRimLight, kPlateColour);
+  SoftDot(c, 195, 13, 3, kRim, kPlateColour);
 
   // The lower strip with its lips.
   c.HLine(kStripLeft - 1, kStripRight + 1, kStripTop - 1, C(kRimDark));
   c.VLine(kStripLeft - 1, kStripTop - 1, kStripBottom + 1, C(kRimDark));
   c.HLine(kStripLeft, kStripRight + 1, kStripBottom + 1, C(kRimLight));
   c.VLine(kStripRight + 1, kStripTop, kStripBottom + 1, C(kRimLight));
-  c.Rect(kStripLeft, kStripTop, kStripRight - kStripLeft + 1, kStripBottom - kStripTop + 1, C(kSlot));
+  c.Rect(kStripLeft, kStripTop, kStripRight - kStripLeft + 1, kStripBottom - kStripTop + 1, C(kSlotColour));
 
   // The sockets a dark segment leaves to see: the segment's shape, dimmed.
   const int meterTop = kMeterTop - kBottomBarTop;
@@ -142,7 +142,7 @@ TBitmap MakeBottomBar() {
   struct Dot { int x, y, n; };
   const Dot dots[] = {{84, 20, 3}, {91, 23, 5}, {kTrigger1Left, kTrigger1Top, 5}, {99, 19, 3}, {116, 24, 3},
                       {123, 19, 5}, {134, 22, 3}, {268, 20, 5}, {276, 24, 3}, {283, 19, 3}, {285, 23, 5}};
-  for (const Dot& d : dots) SoftDot(c, d.x, d.y, d.n, kPlate, kSlot);
+  for (const Dot& d : dots) SoftDot(c, d.x, d.y, d.n, kPlateColour, kSlotColour);
   return c.ToBitmap(pf8bit);
 }
 
@@ -155,13 +155,13 @@ TBitmap MakeSideStrip() {
 }
 
 TBitmap MakeTrigger1() {
-  Canvas c(5, 5, C(kSlot));
-  SoftDot(c, 0, 0, 5, kPlate, kSlot);
+  Canvas c(5, 5, C(kSlotColour));
+  SoftDot(c, 0, 0, 5, kPlateColour, kSlotColour);
   return c.ToBitmap(pf8bit);
 }
 
 TBitmap MakeTrigger2() {
-  Canvas c(7, 5, C(kPlate));
+  Canvas c(7, 5, C(kPlateColour));
   Bubble(c, 0, 0, 7, 5);
   return c.ToBitmap(pf8bit);
 }
@@ -194,7 +194,7 @@ TBitmap MakeWindowPreview(PreviewView view) {
     TBitmap shown(181, 151, pf24bit);  // the control shows the left columns
     shown.Draw(0, 0, portrait);
     window.Draw(8, 20, shown);
-    fill(188, 20, 100, 151, kHiddenPanel);
+    fill(188, 20, 100, 151, kHiddenPanelColour);
   } else if (view == kPreviewMain) {
     fill(8, 20, 280, 151, 0x1A2026);
   }
@@ -216,8 +216,8 @@ TBitmap MakeWindowPreview(PreviewView view) {
   }
   window.Draw(106, 190, MakeTrigger1());  // the triggers never move
   window.Draw(184, 182, MakeTrigger2());
-  fill(8, 6, 204, 13, kSlot);  // the scroller's surface
-  fill(202, 172 - up, 90, 15, kPlate);
-  fill(8, 174 - up, 158, 13, kSlot);
+  fill(8, 6, 204, 13, kSlotColour);  // the scroller's surface
+  fill(202, 172 - up, 90, 15, kPlateColour);
+  fill(8, 174 - up, 158, 13, kSlotColour);
   return window;
 }

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "render/palette.h"
 
-// The slate greys the bars are built from (0x00RRGGBB). The panels' surfaces
-// are filled with the slot and plate colours, so these must stay as they are.
+// The slate greys the bars are built from (0x00RRGGBB), besides the slot and
+// plate colours they share with the panels' surfaces (render/palette.h).
 constexpr TPixel kRim = 0x636F7B;         // the bars' body; the rows where they meet
-constexpr TPixel kSlot = 0x373F47;        // scroller slot, title strip, meter strip
-constexpr TPixel kPlate = 0x535F6B;       // behind the author panel
 constexpr TPixel kStripShade = 0x474F57;  // inner half of the side strips
-// The hidden part's text panel fill (its surface's colour reference 0x4D2B22).
-constexpr TPixel kHiddenPanel = 0x222B4D;
 
 TBitmap MakeTopBar();     // 296 x 20, 8 bits
 TBitmap MakeBottomBar();  // 296 x 34, 8 bits
