@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kModuleLimit = kLargestModuleBytes;  // the player's staging buffer
-
 // Every file is written beside its place and renamed there, so that an
 // interrupted run leaves no half-written entry under the real name.
 bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -75,7 +73,7 @@ int main(int argc, char** argv) {
   std::string list;
   for (int row = 0; row < kTrackCount; ++row) {
     const std::vector<uint8_t>& module = songs[row].module;
-    if (module.empty() || module.size() > kModuleLimit || songs[row].text.entry != Catalogue[row].EntryName) {
+    if (module.empty() || module.size() > kLargestModuleBytes || songs[row].text.entry != Catalogue[row].EntryName) {
       std::fprintf(stderr, "mkcontent: no module for row %d (%s): %zu bytes of %s\n", row,
                    Catalogue[row].EntryName, module.size(), songs[row].text.entry.c_str());
       return 1;
