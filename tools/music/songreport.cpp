@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/common/files.h"
+#include "tools/common/usage.h"
 #include "tools/music/analysis.h"
 #include "tools/music/songs.h"
 
@@ -124,6 +125,8 @@ bool DrawSpectrogram(const SongAnalysis& a, const std::string& dir, std::string*
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: songreport [-o DIR] [-m MODULES] SONGS_DIR\n";
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
   std::string outDir, modulesDir, songsDir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -131,13 +134,12 @@ int main(int argc, char** argv) {
       outDir = argv[++i];
     else if (arg == "-m" && i + 1 < argc)
       modulesDir = argv[++i];
+    else if (IsOption(arg.c_str()) || !songsDir.empty())
+      return UsageError(kUsage);
     else
       songsDir = arg;
   }
-  if (songsDir.empty()) {
-    std::fprintf(stderr, "usage: songreport [-o DIR] [-m MODULES] SONGS_DIR\n");
-    return 2;
-  }
+  if (songsDir.empty()) return UsageError(kUsage);
   std::vector<ComposedSong> songs;
   std::string error;
   // Mastering changes levels only, so the unmastered score labels a built
