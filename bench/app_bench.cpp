@@ -20,6 +20,7 @@
 #include "playback/catalogue.h"
 #include "render/font.h"
 #include "tests/support/recording_host.h"
+#include "tools/common/usage.h"
 
 namespace {
 
@@ -125,6 +126,16 @@ void BM_ScrollerTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollerTick)->Unit(benchmark::kMicrosecond);
 
+constexpr char kUsage[] = "usage: vartok_bench [--benchmark_FLAG=VALUE...]\n";
+
+// --help: the usage, Google Benchmark's flags, then the exit statuses.
+void PrintBenchHelp() {
+  std::fputs(kUsage, stdout);
+  std::fputs("Google Benchmark's flags:\n", stdout);
+  benchmark::PrintDefaultHelp();
+  std::fputs(kExitStatuses, stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,8 +146,10 @@ int main(int argc, char** argv) {
   FILE* quiet = std::fopen("/dev/null", "w");
   if (quiet) PackLog = quiet;
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Google Benchmark answers --help itself, with the printer given, and ends
+  // with 0.
+  benchmark::Initialize(&argc, argv, PrintBenchHelp);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return UsageError(kUsage);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 

@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 source tests/e2e/xserver.sh
 seconds=${1:-60}
 scripts/deps.sh bench
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARTOK_TESTS=OFF -DVARTOK_BENCH=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" >/dev/null
+cmake --preset bench >/dev/null  # CMakePresets.json: the Release build in build-bench/
+cmake --build --preset bench -j"$(nproc)" >/dev/null
 
 build-bench/bench/vartok_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '^(Benchmark|-+$|.*_median)'
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the pack reader (fuzz/fuzz_pack.cpp) with libFuzzer.
 #   usage: scripts/fuzz-pack.sh [seconds [libFuzzer flags...]]   (default 60)
-# Configures a clang build in build-fuzz with -DVARTOK_FUZZ=ON, builds the
-# target and its seed writer, writes the seed packs into fuzz/corpus-work
+# Configures the clang build in build-fuzz (the preset fuzz in
+# CMakePresets.json), builds the target and its seed writer, writes the seed packs into fuzz/corpus-work
 # together with any inputs kept in fuzz/corpus, and runs the target on that
 # copy for the given time. The status is non-zero on a finding; the input
 # that caused it is left in build-fuzz/findings/ (crash-*, leak-*, oom-*,
@@ -12,10 +12,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 if (($#)); then shift; fi
 
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVARTOK_FUZZ=ON -DVARTOK_SANITIZE=OFF -DVARTOK_TESTS=OFF -DVARTOK_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_pack fuzz_pack_seeds
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"  # fuzz_pack and fuzz_pack_seeds
 
 rm -rf fuzz/corpus-work
 mkdir -p fuzz/corpus-work build-fuzz/findings

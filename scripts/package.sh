@@ -9,11 +9,11 @@ scripts/deps.sh package
 # Debian's own compiler and linker flags (hardening included), as a build on
 # Debian's machines would use them; CMake reads them at the first configure.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-# Installing (and so packing) does not build everything first: the targets
-# the package needs are built just before.
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVARTOK_TESTS=OFF -DVARTOK_BENCH=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build build-package -j"$(nproc)" --target vartok vartok_icons vartok_manual vartok_changelog
+# The preset package (CMakePresets.json): installing, and so packing, does not
+# build everything first; its build preset builds just the targets the
+# package needs.
+cmake --preset package >/dev/null
+cmake --build --preset package -j"$(nproc)"
 rm -f build-package/vartok_*.deb
 (cd build-package && cpack -G DEB >/dev/null)
 ls build-package/vartok_*.deb

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh run
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARTOK_TESTS=OFF -DVARTOK_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --preset release >/dev/null  # CMakePresets.json: the Release build in build/
+cmake --build --preset release -j"$(nproc)"
 exec build/out/vartok

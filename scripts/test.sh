@@ -6,10 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVARTOK_SANITIZE=ON >/dev/null
-cmake --build build-test -j"$(nproc)"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 600
+# CMakePresets.json: the sanitizer build in build-test/; its test preset holds
+# ctest's options and the sanitizers' ASAN_OPTIONS and UBSAN_OPTIONS.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$(nproc)"
+ctest --preset sanitize -j"$(nproc)"
 tests/package/check.sh
 scripts/ci-fuzz.sh "${VARTOK_FUZZ_SECONDS:-60}"

@@ -12,7 +12,8 @@
 //       non-zero byte on the pipe.
 //
 // Prints each run and the median in milliseconds. A run that shows no sound
-// within 10 s counts as failed, and the exit status is then 1.
+// within 10 s counts as failed, and the exit status is then 1 (2 for a wrong
+// command line; --help prints the usage).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,6 +27,8 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include "tools/common/usage.h"
 
 namespace {
 
@@ -127,11 +130,11 @@ double RunOnce(bool viaFile, char** command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: first_sound file|pipe RUNS -- PROGRAM ARGS...\n";
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
   if (argc < 5 || std::strcmp(argv[3], "--") != 0 ||
-      (std::strcmp(argv[1], "file") != 0 && std::strcmp(argv[1], "pipe") != 0)) {
-    std::fprintf(stderr, "usage: first_sound file|pipe RUNS -- PROGRAM ARGS...\n");
-    return 2;
-  }
+      (std::strcmp(argv[1], "file") != 0 && std::strcmp(argv[1], "pipe") != 0))
+    return UsageError(kUsage);
   const bool viaFile = std::strcmp(argv[1], "file") == 0;
   const int runs = std::max(1, std::atoi(argv[2]));
   signal(SIGPIPE, SIG_IGN);

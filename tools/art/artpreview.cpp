@@ -5,7 +5,8 @@
 //              and author panel and a few sample lines, drawn by the
 //              program's own text routines with their colours and shadows
 //   logo.tga   the logo as mkcontent writes it
-// ImageMagick's convert turns them into PNG. Exit status 1 on any failure.
+// ImageMagick's convert turns them into PNG. Exit status 1 on any failure, 2
+// on a wrong command line.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "render/panels.h"
 #include "tools/art/art.h"
 #include "tools/common/files.h"
+#include "tools/common/usage.h"
 
 namespace {
 
@@ -76,13 +78,13 @@ std::vector<uint32_t> FontPicture(const std::vector<uint8_t>& strip, int* width,
   return pixels;
 }
 
+constexpr char kUsage[] = "usage: artpreview SHEET DIR\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: artpreview SHEET DIR\n");
-    return 2;
-  }
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
+  if (argc != 3 || IsOption(argv[1]) || IsOption(argv[2])) return UsageError(kUsage);
   std::vector<uint8_t> strip;
   std::string error;
   if (!FontStripFromSheetFile(argv[1], &strip, &error)) {

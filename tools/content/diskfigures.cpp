@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/usage.h"
 #include "tools/common/workers.h"
 #include "tools/music/audio/rendering.h"
 #include "tools/music/compose/disk_songs.h"
@@ -24,10 +25,9 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: diskfigures SONGS\n");
-    return 2;
-  }
+  constexpr char kUsage[] = "usage: diskfigures SONGS\n";
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
+  if (argc != 2 || IsOption(argv[1])) return UsageError(kUsage);
   std::vector<ComposedSong> songs;
   std::string error;
   if (!LoadDiskSongs(argv[1], &songs, &error)) {

@@ -11,6 +11,7 @@
 
 #include "playback/catalogue.h"
 #include "tools/common/files.h"
+#include "tools/common/usage.h"
 #include "tools/music/song/running_order.h"
 
 namespace {
@@ -31,20 +32,19 @@ bool Fits(const std::string& text, size_t size) { return text.size() < size; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: mkcatalogue SONGS OUT\n");
-    return 2;
-  }
+  constexpr char kUsage[] = "usage: mkcatalogue SONGS OUT\n";
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
+  if (argc != 3 || IsOption(argv[1]) || IsOption(argv[2])) return UsageError(kUsage);
   std::vector<SongText> songs;
   std::string error;
   if (!ReadRunningOrder(argv[1], &songs, &error)) {
     std::fprintf(stderr, "mkcatalogue: %s\n", error.c_str());
-    return 1;
+    return kExitFailure;
   }
   if (songs.size() != static_cast<size_t>(kTrackCount)) {
     std::fprintf(stderr, "mkcatalogue: the running order in %s names %zu songs; the catalogue has %d rows\n",
                  argv[1], songs.size(), kTrackCount);
-    return 1;
+    return kExitFailure;
   }
   const TrackRow row{};
   std::string rows =
@@ -60,13 +60,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "mkcatalogue: %s: the %s is too long for the catalogue (%zu, %zu and %zu characters at most)\n",
                    song.file.c_str(), field, sizeof row.EntryName - 1, sizeof row.AuthorLine - 2,
                    sizeof row.TitleLine - 2);
-      return 1;
+      return kExitFailure;
     }
     rows += "{" + Literal(song.entry) + ", " + Literal(author) + ", " + Literal(title) + "},\n";
   }
   if (!WriteWholeFile(argv[2], rows, &error)) {
     std::fprintf(stderr, "mkcatalogue: %s\n", error.c_str());
-    return 1;
+    return kExitFailure;
   }
-  return 0;
+  return kExitSuccess;
 }

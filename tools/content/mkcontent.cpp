@@ -13,6 +13,7 @@
 #include "playback/catalogue.h"
 #include "tools/art/art.h"
 #include "tools/common/files.h"
+#include "tools/common/usage.h"
 #include "tools/music/compose/disk_songs.h"
 #include "tools/music/song/labels.h"
 
@@ -45,10 +46,9 @@ bool WriteEntry(const fs::path& dir, const char* name, const std::vector<uint8_t
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: mkcontent DIR SONGS\n");
-    return 2;
-  }
+  constexpr char kUsage[] = "usage: mkcontent DIR SONGS\n";
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
+  if (argc != 3 || IsOption(argv[1]) || IsOption(argv[2])) return UsageError(kUsage);
   std::error_code ec;
   fs::create_directories(argv[1], ec);
   const fs::path dir = ec ? fs::path() : fs::absolute(argv[1], ec);

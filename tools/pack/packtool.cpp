@@ -12,7 +12,7 @@
 // entry would answer under the reader's loose name rule. It writes the pack
 // to a temporary file beside OUT, reads it back, and only then renames it to
 // OUT, so a failed build leaves no half pack. Errors go to stderr and the exit
-// status is 1 (2 for a wrong command line).
+// status is 1 (2 for a wrong command line; --help prints the usage).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +27,7 @@
 #include "pack/pack_writer.h"
 #include "pack/qp.h"
 #include "tools/common/files.h"
+#include "tools/common/usage.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ void RemovePartial() {
 }
 
 // The reader ends the process by itself on a pack it cannot open; take the
-// partial pack along.
-void ReaderExit(int status) {
+// partial pack along, and end as any other failure does.
+void ReaderExit(int) {
   RemovePartial();
-  exit(status);
+  exit(kExitFailure);
 }
 
 std::string BaseName(const std::string& path) {
@@ -212,28 +213,25 @@ int Extract(const std::string& path, const std::string& dir) {
   return 0;
 }
 
-[[noreturn]] void Usage() {
-  fputs(
-      "usage: packtool build OUT.dat FILE...\n"
-      "       packtool build OUT.dat --from LIST.txt\n"
-      "       packtool list PACK.dat\n"
-      "       packtool extract PACK.dat DIR\n",
-      stderr);
-  exit(2);
-}
+constexpr char kUsage[] =
+    "usage: packtool build OUT.dat FILE...\n"
+    "       packtool build OUT.dat --from LIST.txt\n"
+    "       packtool list PACK.dat\n"
+    "       packtool extract PACK.dat DIR\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 3 && args[0] == "build") {
     if (args[2] == "--from") {
-      if (args.size() != 4) Usage();
+      if (args.size() != 4) return UsageError(kUsage);
       return Build(args[1], ReadList(args[3]));
     }
     return Build(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
   }
   if (args.size() == 2 && args[0] == "list") return List(args[1]);
   if (args.size() == 3 && args[0] == "extract") return Extract(args[1], args[2]);
-  Usage();
+  return UsageError(kUsage);
 }

@@ -1,11 +1,13 @@
 // embed LIST OUT: writes the C++ source OUT that defines the embedded
 // pictures (platform/embedded.h). LIST names one picture a line; each is read
-// from NAME.bmp in LIST's folder. Exit status 1 on any failure.
+// from NAME.bmp in LIST's folder. Exit status 1 on any failure, 2 on a wrong
+// command line.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/common/files.h"
+#include "tools/common/usage.h"
 
 namespace {
 
@@ -18,13 +20,13 @@ bool PlainName(const std::string& name) {
   return true;
 }
 
+constexpr char kUsage[] = "usage: embed LIST OUT\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: embed LIST OUT\n");
-    return 1;
-  }
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
+  if (argc != 3 || IsOption(argv[1]) || IsOption(argv[2])) return UsageError(kUsage);
   const std::string listPath = argv[1];
   const std::string dir = listPath.find('/') == std::string::npos ? "." : listPath.substr(0, listPath.rfind('/'));
   std::vector<uint8_t> list;

@@ -1,12 +1,14 @@
 // mkicons DIR: writes the disk's icon for desktop menus as PNG files,
 // DIR/icon_<N>.png for N = 16, 32, 48, 64, 128 and 256: the 16, 32 and 48
 // drawn for their size, the larger ones the 32 with every pixel a square.
-// Transparent where the icon is. DIR must exist. Exit status 1 on any failure.
+// Transparent where the icon is. DIR must exist. Exit status 1 on any failure,
+// 2 on a wrong command line.
 #include <png.h>
 
 #include <cstdio>
 #include <string>
 
+#include "tools/common/usage.h"
 #include "tools/skin/skin_icon.h"
 
 namespace {
@@ -22,13 +24,13 @@ bool WritePng(const std::string& path, const IconImage& icon) {
   return ok;
 }
 
+constexpr char kUsage[] = "usage: mkicons DIR\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mkicons DIR\n");
-    return 1;
-  }
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
+  if (argc != 2 || IsOption(argv[1])) return UsageError(kUsage);
   const std::string dir = argv[1];
   const IconImage drawn32 = IconRgba(MakeIconAt(32));
   const struct {

@@ -3,19 +3,24 @@
 // program embeds them in), and for a person to look at the whole window
 // assembled, DIR/preview.bmp, its hidden-part view DIR/preview_hidden.bmp and
 // its collapsed view DIR/preview_collapsed.bmp.
-// DIR must exist. Exit status 1 on any failure.
+// DIR must exist. Exit status 1 on any failure, 2 on a wrong command line.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/common/files.h"
+#include "tools/common/usage.h"
 #include "tools/skin/skin_art.h"
 
+namespace {
+
+constexpr char kUsage[] = "usage: mkskin DIR\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mkskin DIR\n");
-    return 1;
-  }
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
+  if (argc != 2 || IsOption(argv[1])) return UsageError(kUsage);
   const std::string dir = argv[1];
   std::string list;
   for (const SkinPicture& p : MakeSkinPictures()) {

@@ -86,7 +86,8 @@ TEST_F(EmbedTest, RefusesListsItCannotEmbedAndWritesNothing) {
     unlink(list.c_str());
     EXPECT_EQ(Listing(dir_), inputs) << c.message << ": a file was left behind";
   }
-  EXPECT_EQ(Embed({dir_ + "/pictures.txt"}).status, 1);
+  // Without OUT the command line is wrong, which is a status of its own.
+  EXPECT_EQ(Embed({dir_ + "/pictures.txt"}).status, 2);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/common/files.h"
+#include "tools/common/usage.h"
 #include "tools/music/compose/composer.h"
 #include "tools/music/song/running_order.h"
 
@@ -132,6 +133,8 @@ void Describe(const ComposedSong& song) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: songinfo [-p] FILE.song|DIR... [-o OUTDIR]\n";
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
   std::vector<fs::path> files;
   std::string outDir;
   bool patterns = false;
@@ -141,6 +144,8 @@ int main(int argc, char** argv) {
       patterns = true;
     } else if (arg == "-o" && i + 1 < argc) {
       outDir = argv[++i];
+    } else if (IsOption(arg.c_str())) {
+      return UsageError(kUsage);
     } else if (fs::is_directory(arg)) {
       for (const fs::directory_entry& e : fs::directory_iterator(arg))
         if (e.path().extension() == kSongExtension) files.push_back(e.path());
@@ -148,10 +153,7 @@ int main(int argc, char** argv) {
       files.push_back(arg);
     }
   }
-  if (files.empty()) {
-    std::fprintf(stderr, "usage: songinfo [-p] FILE.song|DIR... [-o OUTDIR]\n");
-    return 2;
-  }
+  if (files.empty()) return UsageError(kUsage);
   std::sort(files.begin(), files.end());
   int failures = 0;
   for (const fs::path& path : files) {

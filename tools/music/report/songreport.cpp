@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/common/files.h"
+#include "tools/common/usage.h"
 #include "tools/common/workers.h"
 #include "tools/music/report/analysis.h"
 
@@ -151,21 +152,19 @@ bool ReadBuiltSongs(const std::string& content, std::vector<Built>* songs, std::
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: songreport [-o DIR] CONTENT\n";
+  if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
   std::string outDir, content;
-  bool usage = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-o" && i + 1 < argc)
       outDir = argv[++i];
-    else if (content.empty() && !arg.empty() && arg[0] != '-')
-      content = arg;
+    else if (IsOption(arg.c_str()) || !content.empty())
+      return UsageError(kUsage);
     else
-      usage = true;
+      content = arg;
   }
-  if (usage || content.empty()) {
-    std::fprintf(stderr, "usage: songreport [-o DIR] CONTENT\n");
-    return 2;
-  }
+  if (content.empty()) return UsageError(kUsage);
   std::vector<Built> songs;
   std::string error;
   if (!ReadBuiltSongs(content, &songs, &error)) {
