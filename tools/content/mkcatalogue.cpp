@@ -52,16 +52,20 @@ int main(int argc, char** argv) {
       "// entry, author and title of each row, in the order the disk plays them.\n";
   for (const SongText& song : songs) {
     const std::string author = song.author + "*", title = song.title + "*";
-    const char* field = !Fits(song.entry, sizeof row.EntryName) ? "entry"
-                        : !Fits(author, sizeof row.AuthorLine)  ? "author"
-                        : !Fits(title, sizeof row.TitleLine)    ? "title"
-                                                                : nullptr;
-    if (field) {
-      std::fprintf(stderr, "mkcatalogue: %s: the %s is too long for the catalogue (%zu, %zu and %zu characters at most)\n",
-                   song.file.c_str(), field, sizeof row.EntryName - 1, sizeof row.AuthorLine - 2,
-                   sizeof row.TitleLine - 2);
-      return kExitFailure;
-    }
+    // A field holds its text and the NUL; author and title end with '*'.
+    const struct {
+      const char* name;
+      const std::string& text;
+      size_t size, marker;
+    } fields[] = {{"entry", song.entry, sizeof row.EntryName, 0},
+                  {"author", author, sizeof row.AuthorLine, 1},
+                  {"title", title, sizeof row.TitleLine, 1}};
+    for (const auto& f : fields)
+      if (!Fits(f.text, f.size)) {
+        std::fprintf(stderr, "mkcatalogue: %s: the %s is too long for the catalogue (%zu characters at most)\n",
+                     song.file.c_str(), f.name, f.size - 1 - f.marker);
+        return kExitFailure;
+      }
     rows += "{" + Literal(song.entry) + ", " + Literal(author) + ", " + Literal(title) + "},\n";
   }
   if (!WriteWholeFile(argv[2], rows, &error)) {

@@ -65,9 +65,9 @@ TEST_F(MkcatalogueTest, RefusesRowsTheCatalogueCannotHold) {
       {"a row twice", "order.txt", "oo_0\n", "fl_1\n", "/order.txt:33: fl_1 is already row 0"},
       {"a missing song", "order.txt", "oo_0\n", "zz_0\n", "/order.txt:33: no description "},
       {"a title the parser takes but the panel cannot", "fl_1.song", "title    first light on tin",
-       "title    first light on tin over the quiet hills", "fl_1.song: the title is too long for the catalogue"},
+       "title    first light on tin over the quiet hills", "fl_1.song: the title is too long for the catalogue (38 characters at most)"},
       {"an author as long", "fl_1.song", "author   quillon", "author   quillon the younger",
-       "fl_1.song: the author is too long for the catalogue"},
+       "fl_1.song: the author is too long for the catalogue (18 characters at most)"},
   };
   for (const auto& c : cases) {
     Copy(c.what);
