@@ -51,7 +51,11 @@ void MeasureLoudnessFigures(const Rendering& r, SongAnalysis* out) {
   l.correlation = Correlation(r, 0, pass);
   l.monoDifference = IntegratedLoudness(r, {{0, pass}}, true) - l.pass.integrated;
 
-  Spectrogram spectrum = ComputeSpectrogram(Downmix(r, 0, pass), r.rate, kWindow, kHop);
+  const std::vector<float> mono = Downmix(r, 0, pass);
+  Spectrogram spectrum = ComputeSpectrogram(mono, r.rate, kWindow, kHop);
+  const MelFrames bands = MelBands(mono, r.rate);
+  out->timbre = TimbreOf(bands);
+  out->repetition = LiteralRepetition(bands);
   for (int k = 0; k < kSectionKinds; ++k) {
     std::vector<std::pair<size_t, size_t>> ranges;
     for (const SectionPlay& s : out->sections)
@@ -87,6 +91,7 @@ bool AnalyseSong(const std::vector<uint8_t>& module, const SongLabels& labels, c
   MeasureLoudnessFigures(r, out);
   if (!options.keepSpectrogram) out->spectrogram = Spectrogram();
 
+  if (!options.readInstruments) return true;
   if (!ReadInstruments(module, &out->instruments, error)) return false;
   if (options.listenToInstruments)
     for (const ModuleInstrument& in : out->instruments) out->sounds.push_back(ListenTo(in));
@@ -174,6 +179,18 @@ DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs) {
       }
     }
   }
+
+  reuse.nearest.assign(static_cast<size_t>(n), -1);
+  reuse.nearestDistance.assign(static_cast<size_t>(n), kNoFigure);
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) {
+      const double d = TimbreDistance(songs[a].timbre, songs[b].timbre);
+      if (a == b || !std::isfinite(d)) continue;
+      if (reuse.nearest[a] < 0 || d < reuse.nearestDistance[a]) {
+        reuse.nearest[a] = b;
+        reuse.nearestDistance[a] = d;
+      }
+    }
 
   // Every instrument with a sample, as (song, index).
   std::vector<std::pair<int, int>> all;

@@ -16,6 +16,10 @@ namespace {
 constexpr int kFirstNote = 1, kLastNote = 120;  // 61 is middle C
 constexpr int kNoteFade = 253, kNoteCut = 254, kNoteOff = 255;
 constexpr int kEffectArpeggio = 1;
+constexpr int kEffectTonePortamento = 4, kEffectTonePortamentoVolume = 6;  // a glide, not a new note
+// The order list's end of the song ("---"); its other out-of-range entries
+// ("+++") are skipped.
+constexpr int kEndOfSong = 0xFFFF;
 constexpr int kEffectExtended = 19, kEffectExtendedIt = 20;  // E.. and S..: 0xCx cuts after x ticks
 
 struct Cell {
@@ -37,6 +41,7 @@ Pass ReadPass(openmpt_module* mod) {
   const int patterns = openmpt_module_get_num_patterns(mod);
   for (int o = 0; o < openmpt_module_get_num_orders(mod); ++o) {
     const int p = openmpt_module_get_order_pattern(mod, o);
+    if (p == kEndOfSong) break;
     if (p < 0 || p >= patterns) continue;
     for (int r = 0; r < openmpt_module_get_pattern_num_rows(mod, p); ++r) {
       pass.order.push_back(o);
@@ -150,6 +155,49 @@ bool ChangesChord(const double late[12], int firstBass, int lateBass) {
   return lateBass >= 0 && lateBass != firstBass && HoldsTriad(late, lateBass);
 }
 
+StructureFigures StructureOf(openmpt_module* mod, const Pass& pass) {
+  StructureFigures f;
+  // Pattern reuse, over the order list up to the song's end.
+  std::set<int> played;
+  const int patterns = openmpt_module_get_num_patterns(mod);
+  int again = 0;
+  for (int o = 0; o < openmpt_module_get_num_orders(mod); ++o) {
+    const int p = openmpt_module_get_order_pattern(mod, o);
+    if (p == kEndOfSong) break;
+    if (p < 0 || p >= patterns) continue;
+    ++f.orders;
+    again += !played.insert(p).second;
+  }
+  if (f.orders > 0) f.patternReuse = static_cast<double>(again) / f.orders;
+
+  // Busy blocks: which channels start a note in each whole block.
+  f.blocks = static_cast<int>(pass.steps() / kBlockRows);
+  if (f.blocks == 0 || pass.channels == 0) return f;
+  std::vector<std::vector<bool>> busy(static_cast<size_t>(f.blocks), std::vector<bool>(pass.channels, false));
+  std::vector<int> busyBlocks(pass.channels, 0);
+  for (int b = 0; b < f.blocks; ++b)
+    for (int ch = 0; ch < pass.channels; ++ch) {
+      for (size_t step = static_cast<size_t>(b) * kBlockRows; step < static_cast<size_t>(b + 1) * kBlockRows; ++step) {
+        const Cell& c = pass.at(step, ch);
+        if (IsNote(c.note) && c.effect != kEffectTonePortamento && c.effect != kEffectTonePortamentoVolume) {
+          busy[static_cast<size_t>(b)][static_cast<size_t>(ch)] = true;
+          break;
+        }
+      }
+      busyBlocks[static_cast<size_t>(ch)] += busy[static_cast<size_t>(b)][static_cast<size_t>(ch)];
+    }
+  std::vector<int> used;
+  for (int ch = 0; ch < pass.channels; ++ch)
+    if (4 * busyBlocks[static_cast<size_t>(ch)] >= f.blocks) used.push_back(ch);
+  f.usedChannels = static_cast<int>(used.size());
+  if (used.empty()) return f;
+  int full = 0;
+  for (int b = 0; b < f.blocks; ++b)
+    full += std::all_of(used.begin(), used.end(), [&](int ch) { return busy[static_cast<size_t>(b)][static_cast<size_t>(ch)]; });
+  f.busyBlocks = static_cast<double>(full) / f.blocks;
+  return f;
+}
+
 }  // namespace
 
 std::string SectionProgression::text() const {
@@ -215,6 +263,7 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
     return false;
   }
   const Pass pass = ReadPass(mod);
+  out->structure = StructureOf(mod, pass);
   out->seconds = openmpt_module_get_duration_seconds(mod);
   const int lead = ChannelOf(labels, Role::Lead);
   const int rowsPerBar = std::max(1, labels.rowsPerBar);

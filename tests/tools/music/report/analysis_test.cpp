@@ -435,6 +435,63 @@ TEST(Analysis, InstrumentsAlikeBySoundDoNotChain) {
   EXPECT_NE(r.alike[0].what.find("s1 instrument 1"), std::string::npos) << r.alike[0].what;
 }
 
+// Three channels in 32-row patterns played 0 1 0 2 0: the first channel
+// strikes in every block, the second in half of them (a glide into a note
+// starts none), the third once, too seldom to count as a channel the song
+// uses. Blocks where both used channels strike: pattern 0's first and both
+// of pattern 2's.
+TEST(Analysis, BusyBlocksAndPatternReuseComeFromTheOrderList) {
+  Fixture f({Role::Lead, Role::Bass, Role::Drums}, 3, 32);
+  for (int p = 0; p < 3; ++p)
+    for (int row : {0, 16}) f.note(p, row, 0, 72);
+  f.note(0, 0, 1, 48);
+  f.note(1, 16, 1, 50);
+  f.at(1, 16, 1).effect = 0x03;  // portamento into the note
+  f.at(1, 16, 1).param = 0x20;
+  f.note(2, 0, 1, 48);
+  f.note(2, 16, 1, 43);
+  f.note(2, 8, 2, 36);
+  f.song.orders = {0, 1, 0, 2, 0};
+  const StructureFigures s = f.Read().structure;
+  EXPECT_EQ(s.blocks, 10);
+  EXPECT_EQ(s.usedChannels, 2);
+  EXPECT_DOUBLE_EQ(s.busyBlocks, 5.0 / 10);  // pattern 0's first block three times, pattern 2's two
+  EXPECT_EQ(s.orders, 5);
+  EXPECT_DOUBLE_EQ(s.patternReuse, 2.0 / 5);
+}
+
+// The order list's marks: "+++" is passed over and "---" ends the song, so
+// what lies after it is neither played nor counted.
+TEST(Analysis, TheOrderListEndsAtItsEndMark) {
+  ItSong song;
+  song.channels = 1;
+  song.samples = {ItSample{}};
+  song.samples[0].pcm.assign(64, 40);
+  song.instruments = {ItInstrument{}};
+  for (uint8_t& k : song.instruments[0].keyboard) k = 1;
+  for (int p = 0; p < 2; ++p) {
+    ItPattern pattern{32, std::vector<ItCell>(32)};
+    pattern.cells[0].note = 61;
+    pattern.cells[0].instrument = 1;
+    song.patterns.push_back(pattern);
+  }
+  // The writer takes pattern numbers only; the marks go into the file's
+  // order table (right after its 192-byte header) by hand.
+  song.orders = {0, 1, 1, 0, 1, 1, 1};
+  std::vector<uint8_t> module = WriteIt(song);
+  ASSERT_GT(module.size(), 0xC0u + 7);
+  module[0xC0 + 1] = 254;  // 0 +++ 1 0 --- 1 1
+  module[0xC0 + 4] = 255;
+  SongLabels labels;
+  labels.entry = "marks.it";
+  SongAnalysis a;
+  std::string error;
+  ASSERT_TRUE(ReadPatterns(module, labels, &a, &error)) << error;
+  EXPECT_EQ(a.structure.orders, 3);
+  EXPECT_DOUBLE_EQ(a.structure.patternReuse, 1.0 / 3);
+  EXPECT_EQ(a.structure.blocks, 6);
+}
+
 // The report over the modules the build made prints a line for every song.
 // Its figures are judged by the album test.
 TEST(Analysis, TheReportRunsOverTheDisk) {
@@ -455,6 +512,26 @@ TEST(Analysis, TheReportRunsOverTheDisk) {
   EXPECT_EQ(lines, 31) << out;
   EXPECT_NE(out.find("Forms:"), std::string::npos);
   EXPECT_NE(out.find("Instruments alike by sound"), std::string::npos);
+  EXPECT_NE(out.find("rep%"), std::string::npos);
+}
+
+// Modules named one by one, with no labels, are measured alike: the figures
+// that need no labels, each song's nearest other song, and nothing that
+// needs the sections.
+TEST(Analysis, TheReportMeasuresModulesWithoutLabels) {
+  const std::string content = VARTOK_CONTENT;
+  const std::string command = std::string(VARTOK_SONGREPORT) + " " + content + "/fl_1.xm " + content + "/nx_0.it 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  const size_t first = out.find("\n  0 fl_1.xm"), second = out.find("\n  1 nx_0.it");
+  ASSERT_NE(first, std::string::npos) << out;
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_NE(out.substr(first, second - first).find("nx_0.it"), std::string::npos) << "the nearest song is named";
+  EXPECT_EQ(out.find("Forms:"), std::string::npos);
 }
 
 }  // namespace
