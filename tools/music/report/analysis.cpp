@@ -141,6 +141,22 @@ std::vector<int> AlikeGroups(const std::vector<std::vector<size_t>>& near) {
 
 }  // namespace
 
+std::vector<std::string> SharedTraits(const SongAnalysis& a, const SongAnalysis& b) {
+  std::vector<std::string> shared;
+  auto sample = [](const SongAnalysis& s, int instrument) {
+    return instrument >= 0 && static_cast<size_t>(instrument) < s.instruments.size()
+               ? SampleSpectrum(s.instruments[static_cast<size_t>(instrument)])
+               : std::vector<double>();
+  };
+  auto alike = [&](int x, int y) { return SamplesAlike(sample(a, x), sample(b, y)); };
+  if (std::fabs(a.traits.bpm - b.traits.bpm) <= kSameTempoBpm) shared.push_back("tempo");
+  if (alike(a.traits.kick, b.traits.kick) && alike(a.traits.snare, b.traits.snare)) shared.push_back("drum kit");
+  if (alike(a.traits.lead, b.traits.lead)) shared.push_back("lead");
+  if (!a.form.empty() && a.form == b.form) shared.push_back("form");
+  if (!a.traits.verseDrums.empty() && a.traits.verseDrums == b.traits.verseDrums) shared.push_back("verse drums");
+  return shared;
+}
+
 DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs) {
   DiskReuse reuse;
   const int n = static_cast<int>(songs.size());
@@ -191,6 +207,15 @@ DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs) {
         reuse.nearestDistance[a] = d;
       }
     }
+
+  reuse.nearestShares.resize(static_cast<size_t>(n));
+  for (int a = 0; a < n; ++a) {
+    if (reuse.nearest[a] >= 0) reuse.nearestShares[a] = SharedTraits(songs[a], songs[reuse.nearest[a]]);
+    for (int b = a + 1; b < n; ++b) {
+      std::vector<std::string> what = SharedTraits(songs[a], songs[b]);
+      if (static_cast<int>(what.size()) >= kTooAlike) reuse.tooAlike.push_back(DiskReuse::Pair{a, b, what});
+    }
+  }
 
   // Every instrument with a sample, as (song, index).
   std::vector<std::pair<int, int>> all;

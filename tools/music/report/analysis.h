@@ -95,6 +95,19 @@ struct StructureFigures {
   double patternReuse = kNoFigure;  // share of them playing a pattern played before
 };
 
+// What makes two songs sound alike at once, beyond their timbre: the tempo,
+// the drum kit (the drums channel's kick, the instrument struck most on the
+// bar's first row, and its snare, struck most on its other beats), the lead
+// (the instrument the lead channel strikes most), the form and the verse's
+// drum pattern (the kick's and the snare's rows in the first verse's first
+// bar). Instruments by index, 0-based; -1 where the labels name no such
+// channel.
+struct SongTraits {
+  double bpm = kNoFigure;  // beats a minute, a beat being kRowsPerBeat rows
+  int kick = -1, snare = -1, lead = -1;
+  std::string verseDrums;  // "kick 0 6 8, snare 4 12"; empty without drums or a verse
+};
+
 // A section kind's chords, bar by bar, where it is first played.
 struct SectionProgression {
   SectionKind kind = SectionKind::Verse;
@@ -108,6 +121,7 @@ struct SongAnalysis {
   LoudnessFigures loudness;
   MelodyFigures melody;
   StructureFigures structure;
+  SongTraits traits;
   Timbre timbre;                   // of the pass
   double repetition = kNoFigure;  // share of the pass repeating an earlier stretch, LiteralRepetition
   std::vector<SectionPlay> sections;  // in playing order
@@ -161,6 +175,20 @@ struct DiskReuse {
   // -1 and kNoFigure when no other song has a timbre.
   std::vector<int> nearest;
   std::vector<double> nearestDistance;
+  std::vector<std::vector<std::string>> nearestShares;  // by song: what it shares with its nearest
+  // Every two songs that share kTooAlike or more traits, with what they share.
+  struct Pair {
+    int a = -1, b = -1;
+    std::vector<std::string> what;
+  };
+  std::vector<Pair> tooAlike;
 };
+
+// The traits two songs share, of "tempo" (within kSameTempoBpm), "drum kit"
+// (kick and snare samples alike, SamplesAlike), "lead" (the lead's samples
+// alike), "form" and "verse drums".
+constexpr double kSameTempoBpm = 6;
+constexpr int kTooAlike = 3;
+std::vector<std::string> SharedTraits(const SongAnalysis& a, const SongAnalysis& b);
 
 DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs);

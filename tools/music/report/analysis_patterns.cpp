@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -23,7 +24,7 @@ constexpr int kEndOfSong = 0xFFFF;
 constexpr int kEffectExtended = 19, kEffectExtendedIt = 20;  // E.. and S..: 0xCx cuts after x ticks
 
 struct Cell {
-  int note = 0, effect = 0, param = 0;
+  int note = 0, instrument = 0, effect = 0, param = 0;
 };
 
 // One pass of the order list, row by row.
@@ -49,6 +50,8 @@ Pass ReadPass(openmpt_module* mod) {
       for (int ch = 0; ch < pass.channels; ++ch) {
         Cell c;
         c.note = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_NOTE);
+        c.instrument =
+            openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_INSTRUMENT);
         c.effect = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_EFFECT);
         c.param = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_PARAMETER);
         pass.cells.push_back(c);
@@ -198,6 +201,57 @@ StructureFigures StructureOf(openmpt_module* mod, const Pass& pass) {
   return f;
 }
 
+// The instrument (0-based, -1 none) each step's note strikes on the channel:
+// a note without an instrument number plays the channel's last one.
+std::vector<int> StruckInstruments(const Pass& pass, int channel) {
+  std::vector<int> struck(pass.steps(), -1);
+  int last = -1;
+  for (size_t step = 0; step < pass.steps(); ++step) {
+    const Cell& c = pass.at(step, channel);
+    if (c.instrument > 0) last = c.instrument - 1;
+    if (IsNote(c.note)) struck[step] = last;
+  }
+  return struck;
+}
+
+// The instrument struck most often on the steps `where` picks; -1 none.
+int MostStruck(const std::vector<int>& struck, const std::function<bool(size_t)>& where, int besides = -1) {
+  std::map<int, int> count;
+  for (size_t step = 0; step < struck.size(); ++step)
+    if (struck[step] >= 0 && struck[step] != besides && where(step)) ++count[struck[step]];
+  int best = -1;
+  for (const auto& c : count)
+    if (best < 0 || c.second > count[best]) best = c.first;
+  return best;
+}
+
+SongTraits TraitsOf(openmpt_module* mod, const Pass& pass, const SongLabels& labels, const SongAnalysis& a) {
+  SongTraits t;
+  const int speed = openmpt_module_get_current_speed(mod), tempo = openmpt_module_get_current_tempo(mod);
+  if (speed > 0) t.bpm = tempo * 24.0 / (speed * kRowsPerBeat);
+  const int lead = ChannelOf(labels, Role::Lead), drums = ChannelOf(labels, Role::Drums);
+  const int bar = std::max(1, labels.rowsPerBar);
+  if (lead >= 0 && lead < pass.channels) t.lead = MostStruck(StruckInstruments(pass, lead), [](size_t) { return true; });
+  if (drums < 0 || drums >= pass.channels) return t;
+  const std::vector<int> struck = StruckInstruments(pass, drums);
+  t.kick = MostStruck(struck, [&](size_t step) { return pass.row[step] % bar == 0; });
+  t.snare = MostStruck(
+      struck, [&](size_t step) { return pass.row[step] % kRowsPerBeat == 0 && pass.row[step] % bar != 0; }, t.kick);
+  for (const SectionPlay& section : a.sections) {
+    if (section.kind != SectionKind::Verse) continue;
+    size_t first = 0;
+    while (first < pass.steps() && pass.order[first] != section.firstOrder) ++first;
+    std::string kick = "kick", snare = "snare";
+    for (size_t step = first; step < std::min(pass.steps(), first + static_cast<size_t>(bar)); ++step) {
+      if (struck[step] >= 0 && struck[step] == t.kick) kick += " " + std::to_string(step - first);
+      if (struck[step] >= 0 && struck[step] == t.snare) snare += " " + std::to_string(step - first);
+    }
+    t.verseDrums = kick + ", " + snare;
+    break;
+  }
+  return t;
+}
+
 }  // namespace
 
 std::string SectionProgression::text() const {
@@ -291,6 +345,7 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
   }
   out->form.clear();
   for (const SectionPlay& s : out->sections) out->form += (out->form.empty() ? "" : " ") + std::string(SectionName(s.kind));
+  out->traits = TraitsOf(mod, pass, labels, *out);
   auto sectionAt = [&](int order) -> const SectionPlay* {
     for (const SectionPlay& s : out->sections)
       if (order >= s.firstOrder && order < s.endOrder) return &s;

@@ -143,6 +143,28 @@ void PrintShared(const char* title, const std::vector<Shared>& groups, const std
   std::printf("\n");
 }
 
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : ", ") + w;
+  return text.empty() ? "nothing" : text;
+}
+
+void PrintNeighbours(const std::vector<SongAnalysis>& figures, const DiskReuse& reuse) {
+  std::printf("Each song's nearest other song by timbre, and what they share of: tempo within %.0f bpm, drum kit\n"
+              "(kick and snare samples alike), lead (samples alike), form, verse drums (kick and snare rows of the\n"
+              "first verse's first bar); samples are alike when their spectra correlate at %.2f or more:\n",
+              kSameTempoBpm, kAlikeCorrelation);
+  for (size_t i = 0; i < figures.size(); ++i) {
+    if (reuse.nearest[i] < 0) continue;
+    std::printf("  %-10s %-10s %5.2f dB  %s\n", figures[i].entry.c_str(), figures[reuse.nearest[i]].entry.c_str(),
+                reuse.nearestDistance[i], Joined(reuse.nearestShares[i]).c_str());
+  }
+  std::printf("Songs sharing %d or more of those: %zu\n", kTooAlike, reuse.tooAlike.size());
+  for (const DiskReuse::Pair& p : reuse.tooAlike)
+    std::printf("  %-10s %-10s %s\n", figures[p.a].entry.c_str(), figures[p.b].entry.c_str(), Joined(p.what).c_str());
+  std::printf("\n");
+}
+
 bool DrawSpectrogram(const SongAnalysis& a, const std::string& dir, std::string* error) {
   std::vector<PictureMark> marks;
   for (const SectionPlay& s : a.sections)
@@ -242,6 +264,7 @@ int main(int argc, char** argv) {
   const DiskReuse reuse = CompareSongs(figures);
   PrintLegend();
   PrintSongs(figures, reuse);
+  if (labelled) PrintNeighbours(figures, reuse);
   if (labelled) {
     PrintShared("Forms", reuse.forms, figures);
     PrintShared("Section progressions (degrees of the key)", reuse.progressions, figures);

@@ -492,6 +492,69 @@ TEST(Analysis, TheOrderListEndsAtItsEndMark) {
   EXPECT_EQ(a.structure.blocks, 6);
 }
 
+// A song of a lead and a drums channel: the lead on a square or a saw, a
+// kick (a saw an octave down) on the bar's downbeat and its middle, a snare
+// (noise) on the given rows of each bar.
+SongAnalysis DrumSong(int bpm, bool sawLead, std::vector<int> snareRows) {
+  Fixture f({Role::Lead, Role::Drums}, 1, 32);
+  XmInstrument kick = Instrument(true), snare = Instrument();
+  for (int16_t& x : kick.samples[0].pcm) x = static_cast<int16_t>(x / 2);
+  kick.samples[0].relativeNote = -12;
+  snare.samples[0].pcm.clear();
+  for (int i = 0; i < 4096; ++i) snare.samples[0].pcm.push_back(static_cast<int16_t>((i * 7919 + i * i * 31) % 200 - 100));
+  snare.samples[0].loopType = 0;
+  snare.samples[0].loopLength = 0;
+  f.song.instruments = {Instrument(sawLead), kick, snare};
+  f.song.bpm = bpm;
+  f.song.orders = {0};
+  for (int bar = 0; bar < 2; ++bar) {
+    f.note(0, bar * kBar, 0, 72);
+    for (int row : {0, 8}) {
+      f.note(0, bar * kBar + row, 1, 48);
+      f.at(0, bar * kBar + row, 1).instrument = 2;
+    }
+    for (int row : snareRows) {
+      f.note(0, bar * kBar + row, 1, 60);
+      f.at(0, bar * kBar + row, 1).instrument = 3;
+    }
+  }
+  return f.Read(true);
+}
+
+TEST(Analysis, SongsShareTempoKitLeadFormAndVerseDrums) {
+  const SongAnalysis a = DrumSong(125, false, {4, 12});
+  EXPECT_EQ(a.traits.kick, 1);
+  EXPECT_EQ(a.traits.snare, 2);
+  EXPECT_EQ(a.traits.lead, 0);
+  EXPECT_DOUBLE_EQ(a.traits.bpm, 125);
+  EXPECT_EQ(a.traits.verseDrums, "kick 0 8, snare 4 12");
+  const std::vector<std::string> all = {"tempo", "drum kit", "lead", "form", "verse drums"};
+  EXPECT_EQ(SharedTraits(a, DrumSong(130, false, {4, 12})), all) << "5 bpm apart is the same tempo";
+  EXPECT_EQ(SharedTraits(a, DrumSong(132, true, {4, 10, 12})), std::vector<std::string>({"drum kit", "form"}));
+}
+
+TEST(Analysis, SamplesAreAlikeByTheShapeOfTheirSpectra) {
+  ModuleInstrument square, quieter, saw, longer;
+  for (int i = 0; i < 64; ++i) {
+    square.pcm.push_back(static_cast<int16_t>(i % 32 < 16 ? 100 : -100));
+    saw.pcm.push_back(static_cast<int16_t>(6 * (i % 32) - 96));
+  }
+  for (ModuleInstrument* in : {&square, &saw}) {
+    in->loop = true;
+    in->loopEnd = 64;
+  }
+  quieter = square;
+  for (int16_t& x : quieter.pcm) x = static_cast<int16_t>(x / 4);
+  longer = square;
+  longer.pcm.insert(longer.pcm.end(), square.pcm.begin(), square.pcm.end());
+  longer.loopEnd = 128;
+  const std::vector<double> s = SampleSpectrum(square);
+  EXPECT_TRUE(SamplesAlike(s, SampleSpectrum(quieter)));
+  EXPECT_TRUE(SamplesAlike(s, SampleSpectrum(longer)));
+  EXPECT_FALSE(SamplesAlike(s, SampleSpectrum(saw)));
+  EXPECT_FALSE(SamplesAlike(s, SampleSpectrum(ModuleInstrument())));
+}
+
 // The report over the modules the build made prints a line for every song.
 // Its figures are judged by the album test.
 TEST(Analysis, TheReportRunsOverTheDisk) {
@@ -513,6 +576,7 @@ TEST(Analysis, TheReportRunsOverTheDisk) {
   EXPECT_NE(out.find("Forms:"), std::string::npos);
   EXPECT_NE(out.find("Instruments alike by sound"), std::string::npos);
   EXPECT_NE(out.find("rep%"), std::string::npos);
+  EXPECT_NE(out.find("nearest other song by timbre"), std::string::npos);
 }
 
 // Modules named one by one, with no labels, are measured alike: the figures
