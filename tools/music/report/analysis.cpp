@@ -141,6 +141,23 @@ std::vector<int> AlikeGroups(const std::vector<std::vector<size_t>>& near) {
 
 }  // namespace
 
+const char* HabitName(Habit habit) {
+  constexpr const char* kNames[kHabits] = {"vibrato",      "portamento", "pitch slide", "arpeggio",
+                                           "volume slide", "retrigger",  "pan slide",   "sample offset"};
+  return kNames[static_cast<int>(habit)];
+}
+
+std::string HabitsText(const std::vector<HabitUse>& habits) {
+  std::string text;
+  for (size_t h = 0; h < habits.size(); ++h) {
+    if (habits[h].cells == 0) continue;
+    std::string where;
+    for (const std::string& w : habits[h].where) where += (where.empty() ? "" : ", ") + w;
+    text += (text.empty() ? "" : ", ") + std::string(HabitName(static_cast<Habit>(h))) + " (" + where + ")";
+  }
+  return text.empty() ? "none" : text;
+}
+
 std::vector<std::string> SharedTraits(const SongAnalysis& a, const SongAnalysis& b) {
   std::vector<std::string> shared;
   auto sample = [](const SongAnalysis& s, int instrument) {

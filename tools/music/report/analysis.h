@@ -108,6 +108,23 @@ struct SongTraits {
   std::string verseDrums;  // "kick 0 6 8, snare 4 12"; empty without drums or a verse
 };
 
+// The tracker effects a song uses out of habit, as a listener hears them:
+// vibrato, portamento into notes, pitch slides, the arpeggio command, volume
+// slides, retriggers, pan slides and sample offsets, each from the effect
+// column or the volume column, with the cells that use it over one pass and
+// where (the channels' roles, or "channel N" without labels).
+enum class Habit { Vibrato, Portamento, PitchSlide, Arpeggio, VolumeSlide, Retrigger, PanSlide, SampleOffset };
+constexpr int kHabits = 8;
+const char* HabitName(Habit habit);
+
+struct HabitUse {
+  int cells = 0;
+  std::vector<std::string> where;  // in channel order
+};
+
+// "vibrato (lead, echo), retrigger (drums)": the habits used, in their order.
+std::string HabitsText(const std::vector<HabitUse>& habits);
+
 // A section kind's chords, bar by bar, where it is first played.
 struct SectionProgression {
   SectionKind kind = SectionKind::Verse;
@@ -122,6 +139,7 @@ struct SongAnalysis {
   MelodyFigures melody;
   StructureFigures structure;
   SongTraits traits;
+  std::vector<HabitUse> habits = std::vector<HabitUse>(kHabits);  // by Habit
   Timbre timbre;                   // of the pass
   double repetition = kNoFigure;  // share of the pass repeating an earlier stretch, LiteralRepetition
   std::vector<SectionPlay> sections;  // in playing order

@@ -24,7 +24,7 @@ constexpr int kEndOfSong = 0xFFFF;
 constexpr int kEffectExtended = 19, kEffectExtendedIt = 20;  // E.. and S..: 0xCx cuts after x ticks
 
 struct Cell {
-  int note = 0, instrument = 0, effect = 0, param = 0;
+  int note = 0, instrument = 0, volumeEffect = 0, effect = 0, param = 0;
 };
 
 // One pass of the order list, row by row.
@@ -54,6 +54,8 @@ Pass ReadPass(openmpt_module* mod) {
             openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_INSTRUMENT);
         c.effect = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_EFFECT);
         c.param = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_PARAMETER);
+        c.volumeEffect =
+            openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_VOLUMEEFFECT);
         pass.cells.push_back(c);
       }
     }
@@ -252,6 +254,48 @@ SongTraits TraitsOf(openmpt_module* mod, const Pass& pass, const SongLabels& lab
   return t;
 }
 
+// The habit a cell's effect or volume column shows, by libopenmpt's
+// numbers for both; -1 for none. The volume column's slides and portamentos
+// count as their effects do.
+int HabitOf(const Cell& c) {
+  switch (c.effect) {
+    case 1: return c.param ? static_cast<int>(Habit::Arpeggio) : -1;
+    case 2: case 3: case 28: return static_cast<int>(Habit::PitchSlide);
+    case 4: case 6: return static_cast<int>(Habit::Portamento);
+    case 5: case 7: case 26: return static_cast<int>(Habit::Vibrato);
+    case 10: return static_cast<int>(Habit::SampleOffset);
+    case 11: case 22: return static_cast<int>(Habit::VolumeSlide);
+    case 15: return static_cast<int>(Habit::Retrigger);
+    case 19: if ((c.param >> 4) == 0x9) return static_cast<int>(Habit::Retrigger); break;       // E9x
+    case 29: return static_cast<int>(Habit::PanSlide);
+    default: break;
+  }
+  switch (c.volumeEffect) {
+    case 3: case 4: case 5: case 6: return static_cast<int>(Habit::VolumeSlide);
+    case 7: case 8: return static_cast<int>(Habit::Vibrato);
+    case 9: case 10: return static_cast<int>(Habit::PanSlide);
+    case 11: return static_cast<int>(Habit::Portamento);
+    case 12: case 13: return static_cast<int>(Habit::PitchSlide);
+    default: return -1;
+  }
+}
+
+void ReadHabits(const Pass& pass, const SongLabels& labels, SongAnalysis* out) {
+  for (HabitUse& h : out->habits) h = HabitUse();
+  for (int ch = 0; ch < pass.channels; ++ch) {
+    const std::string where = static_cast<size_t>(ch) < labels.channels.size()
+                                  ? RoleName(labels.channels[static_cast<size_t>(ch)])
+                                  : "channel " + std::to_string(ch + 1);
+    for (size_t step = 0; step < pass.steps(); ++step) {
+      const int h = HabitOf(pass.at(step, ch));
+      if (h < 0) continue;
+      HabitUse& use = out->habits[static_cast<size_t>(h)];
+      ++use.cells;
+      if (std::find(use.where.begin(), use.where.end(), where) == use.where.end()) use.where.push_back(where);
+    }
+  }
+}
+
 }  // namespace
 
 std::string SectionProgression::text() const {
@@ -346,6 +390,7 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
   out->form.clear();
   for (const SectionPlay& s : out->sections) out->form += (out->form.empty() ? "" : " ") + std::string(SectionName(s.kind));
   out->traits = TraitsOf(mod, pass, labels, *out);
+  ReadHabits(pass, labels, out);
   auto sectionAt = [&](int order) -> const SectionPlay* {
     for (const SectionPlay& s : out->sections)
       if (order >= s.firstOrder && order < s.endOrder) return &s;

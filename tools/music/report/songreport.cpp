@@ -165,6 +165,12 @@ void PrintNeighbours(const std::vector<SongAnalysis>& figures, const DiskReuse& 
   std::printf("\n");
 }
 
+void PrintHabits(const std::vector<SongAnalysis>& figures) {
+  std::printf("Effect habits (effect or volume column, over one pass, with the channels that use them):\n");
+  for (const SongAnalysis& a : figures) std::printf("  %-10s %s\n", a.entry.c_str(), HabitsText(a.habits).c_str());
+  std::printf("\n");
+}
+
 bool DrawSpectrogram(const SongAnalysis& a, const std::string& dir, std::string* error) {
   std::vector<PictureMark> marks;
   for (const SectionPlay& s : a.sections)
@@ -265,6 +271,7 @@ int main(int argc, char** argv) {
   PrintLegend();
   PrintSongs(figures, reuse);
   if (labelled) PrintNeighbours(figures, reuse);
+  PrintHabits(figures);
   if (labelled) {
     PrintShared("Forms", reuse.forms, figures);
     PrintShared("Section progressions (degrees of the key)", reuse.progressions, figures);

@@ -555,6 +555,36 @@ TEST(Analysis, SamplesAreAlikeByTheShapeOfTheirSpectra) {
   EXPECT_FALSE(SamplesAlike(s, SampleSpectrum(ModuleInstrument())));
 }
 
+// Each habit from the effect column or the volume column, named with the
+// channels' roles; an arpeggio of 000 is no arpeggio.
+TEST(Analysis, EffectHabitsAreReadWithTheirChannels) {
+  Fixture f({Role::Lead, Role::Drums, Role::Pad}, 1, 32);
+  f.song.orders = {0};
+  const struct {
+    int row, channel;
+    uint8_t volume, effect, param;
+  } cells[] = {
+      {0, 0, 0, 0x4, 0x34},   // vibrato
+      {4, 0, 0, 0x3, 0x10},   // portamento into the note
+      {8, 0, 0, 0x0, 0x00},   // an empty arpeggio: nothing
+      {12, 0, 0, 0x2, 0x08},  // pitch slide down
+      {0, 1, 0, 0xE, 0x93},   // retrigger every 3 ticks
+      {4, 1, 0, 0x9, 0x02},   // sample offset
+      {8, 1, 0, 0x19, 0x40},  // pan slide
+      {0, 2, 0x65, 0, 0},     // a volume-column slide down
+      {4, 2, 0, 0x0, 0x37},   // arpeggio
+  };
+  for (const auto& c : cells) {
+    f.note(0, c.row, c.channel, 60);
+    f.at(0, c.row, c.channel).volume = c.volume;
+    f.at(0, c.row, c.channel).effect = c.effect;
+    f.at(0, c.row, c.channel).param = c.param;
+  }
+  EXPECT_EQ(HabitsText(f.Read().habits),
+            "vibrato (lead), portamento (lead), pitch slide (lead), arpeggio (pad), volume slide (pad), "
+            "retrigger (drums), pan slide (drums), sample offset (drums)");
+}
+
 // The report over the modules the build made prints a line for every song.
 // Its figures are judged by the album test.
 TEST(Analysis, TheReportRunsOverTheDisk) {
@@ -577,6 +607,7 @@ TEST(Analysis, TheReportRunsOverTheDisk) {
   EXPECT_NE(out.find("Instruments alike by sound"), std::string::npos);
   EXPECT_NE(out.find("rep%"), std::string::npos);
   EXPECT_NE(out.find("nearest other song by timbre"), std::string::npos);
+  EXPECT_NE(out.find("Effect habits"), std::string::npos);
 }
 
 // Modules named one by one, with no labels, are measured alike: the figures
