@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "tools/music/score/arrangement.h"
+#include "tools/music/score/habits.h"
 #include "tools/music/score/parts.h"
 #include "tools/music/sounds/chip_sounds.h"
 
@@ -68,9 +69,11 @@ void MakeInstruments(const SongText& t, Score* score, Band* band) {
         AddInstrument(score, MakeDrum(Drum::KickCrash, t.kit, kRolePan[static_cast<int>(Role::Drums)]));
 }
 
-// A pattern as the parts write it, with the arrangement laid over it.
+// A pattern as the parts write it, with the song's effect habits and the
+// arrangement laid over it.
 ScorePattern ArrangedPattern(const SongText& t, const Band& band, const PatternPlan& plan, const Score& score) {
   ScorePattern pattern = ComposePattern(t, band, plan);
+  ApplyHabits(t, ChooseHabits(t), plan, score.instruments, &pattern);
   ArrangePattern(t, plan, score.instruments, &pattern);
   return pattern;
 }
