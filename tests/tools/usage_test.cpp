@@ -35,7 +35,7 @@ std::vector<Program> Programs() {
       {"mkcontent", PROGRAM_MKCONTENT, {{}, {"--no-such-option", "songs"}, {"content"}}},
       {"diskfigures", PROGRAM_DISKFIGURES, {{}, {"--no-such-option"}, {"songs", "more"}}},
       {"songinfo", PROGRAM_SONGINFO, {{}, {"--no-such-option", "a.song"}, {"-p"}, {"a.song", "-o"}}},
-      {"songreport", PROGRAM_SONGREPORT, {{}, {"--no-such-option", "songs"}, {"-o", "pictures"}, {"songs", "more"}}},
+      {"songreport", PROGRAM_SONGREPORT, {{}, {"--no-such-option", "songs"}, {"-o", "pictures"}, {".", "more"}}},
 #ifdef PROGRAM_FIRST_SOUND
       {"first_sound", PROGRAM_FIRST_SOUND,
        {{}, {"--no-such-option"}, {"file", "1", "true"}, {"radio", "1", "--", "true"}}},

@@ -51,7 +51,11 @@ void MeasureLoudnessFigures(const Rendering& r, SongAnalysis* out) {
   l.correlation = Correlation(r, 0, pass);
   l.monoDifference = IntegratedLoudness(r, {{0, pass}}, true) - l.pass.integrated;
 
-  Spectrogram spectrum = ComputeSpectrogram(Downmix(r, 0, pass), r.rate, kWindow, kHop);
+  const std::vector<float> mono = Downmix(r, 0, pass);
+  Spectrogram spectrum = ComputeSpectrogram(mono, r.rate, kWindow, kHop);
+  const MelFrames bands = MelBands(mono, r.rate);
+  out->timbre = TimbreOf(bands);
+  out->repetition = LiteralRepetition(bands);
   for (int k = 0; k < kSectionKinds; ++k) {
     std::vector<std::pair<size_t, size_t>> ranges;
     for (const SectionPlay& s : out->sections)
@@ -87,6 +91,7 @@ bool AnalyseSong(const std::vector<uint8_t>& module, const SongLabels& labels, c
   MeasureLoudnessFigures(r, out);
   if (!options.keepSpectrogram) out->spectrogram = Spectrogram();
 
+  if (!options.readInstruments) return true;
   if (!ReadInstruments(module, &out->instruments, error)) return false;
   if (options.listenToInstruments)
     for (const ModuleInstrument& in : out->instruments) out->sounds.push_back(ListenTo(in));
@@ -136,6 +141,39 @@ std::vector<int> AlikeGroups(const std::vector<std::vector<size_t>>& near) {
 
 }  // namespace
 
+const char* HabitName(Habit habit) {
+  constexpr const char* kNames[kHabits] = {"vibrato",      "portamento", "pitch slide", "arpeggio",
+                                           "volume slide", "retrigger",  "pan slide",   "sample offset"};
+  return kNames[static_cast<int>(habit)];
+}
+
+std::string HabitsText(const std::vector<HabitUse>& habits) {
+  std::string text;
+  for (size_t h = 0; h < habits.size(); ++h) {
+    if (habits[h].cells == 0) continue;
+    std::string where;
+    for (const std::string& w : habits[h].where) where += (where.empty() ? "" : ", ") + w;
+    text += (text.empty() ? "" : ", ") + std::string(HabitName(static_cast<Habit>(h))) + " (" + where + ")";
+  }
+  return text.empty() ? "none" : text;
+}
+
+std::vector<std::string> SharedTraits(const SongAnalysis& a, const SongAnalysis& b) {
+  std::vector<std::string> shared;
+  auto sample = [](const SongAnalysis& s, int instrument) {
+    return instrument >= 0 && static_cast<size_t>(instrument) < s.instruments.size()
+               ? SampleSpectrum(s.instruments[static_cast<size_t>(instrument)])
+               : std::vector<double>();
+  };
+  auto alike = [&](int x, int y) { return SamplesAlike(sample(a, x), sample(b, y)); };
+  if (std::fabs(a.traits.bpm - b.traits.bpm) <= kSameTempoBpm) shared.push_back("tempo");
+  if (alike(a.traits.kick, b.traits.kick) && alike(a.traits.snare, b.traits.snare)) shared.push_back("drum kit");
+  if (alike(a.traits.lead, b.traits.lead)) shared.push_back("lead");
+  if (!a.form.empty() && a.form == b.form) shared.push_back("form");
+  if (!a.traits.verseDrums.empty() && a.traits.verseDrums == b.traits.verseDrums) shared.push_back("verse drums");
+  return shared;
+}
+
 DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs) {
   DiskReuse reuse;
   const int n = static_cast<int>(songs.size());
@@ -172,6 +210,27 @@ DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs) {
         reuse.pairA = a;
         reuse.pairB = b;
       }
+    }
+  }
+
+  reuse.nearest.assign(static_cast<size_t>(n), -1);
+  reuse.nearestDistance.assign(static_cast<size_t>(n), kNoFigure);
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) {
+      const double d = TimbreDistance(songs[a].timbre, songs[b].timbre);
+      if (a == b || !std::isfinite(d)) continue;
+      if (reuse.nearest[a] < 0 || d < reuse.nearestDistance[a]) {
+        reuse.nearest[a] = b;
+        reuse.nearestDistance[a] = d;
+      }
+    }
+
+  reuse.nearestShares.resize(static_cast<size_t>(n));
+  for (int a = 0; a < n; ++a) {
+    if (reuse.nearest[a] >= 0) reuse.nearestShares[a] = SharedTraits(songs[a], songs[reuse.nearest[a]]);
+    for (int b = a + 1; b < n; ++b) {
+      std::vector<std::string> what = SharedTraits(songs[a], songs[b]);
+      if (static_cast<int>(what.size()) >= kTooAlike) reuse.tooAlike.push_back(DiskReuse::Pair{a, b, what});
     }
   }
 

@@ -20,6 +20,17 @@
 // bar's first beat, and its third in four-four), the share the next lead
 // note resolves by step (one or two semitones); the time of the first note.
 //
+// Arrangement: the played order (the patterns' rows in the order list's
+// order, one pass) in blocks of kBlockRows rows; a channel is busy in a block
+// when it starts a note there (a glide into a note starts none), and the
+// channels the song uses are those busy in at least a quarter of its blocks.
+// Figures: the share of blocks in which every channel the song uses is busy;
+// the share of order entries playing a pattern played earlier in the list.
+//
+// Sound over the whole song (timbre.h): its timbre, set against the other
+// songs' (the nearest other song, CompareSongs), and the share of it that
+// literally repeats an earlier stretch.
+//
 // Reuse: the form (the section kinds in playing order), each section's
 // chords as degrees of the key with their quality ("i bVI bIII bVII"; the
 // chord of a bar is named from what the accompaniment sounds over it, its
@@ -38,9 +49,11 @@
 #include "tools/music/report/instrument_reader.h"
 #include "tools/music/report/instrument_sound.h"
 #include "tools/music/report/spectrogram.h"
+#include "tools/music/report/timbre.h"
 #include "tools/music/song/labels.h"
 
 constexpr int kSectionKinds = 5;
+constexpr int kBlockRows = 16;
 constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
 
 // One section as played: its orders [firstOrder, endOrder) and frames.
@@ -74,6 +87,44 @@ struct MelodyFigures {
   double firstNoteSeconds = kNoFigure;
 };
 
+struct StructureFigures {
+  int blocks = 0;        // whole blocks in the played order
+  int usedChannels = 0;  // busy in at least a quarter of them
+  double busyBlocks = kNoFigure;  // share of blocks in which every used channel starts a note
+  int orders = 0;                   // order entries up to the song's end
+  double patternReuse = kNoFigure;  // share of them playing a pattern played before
+};
+
+// What makes two songs sound alike at once, beyond their timbre: the tempo,
+// the drum kit (the drums channel's kick, the instrument struck most on the
+// bar's first row, and its snare, struck most on its other beats), the lead
+// (the instrument the lead channel strikes most), the form and the verse's
+// drum pattern (the kick's and the snare's rows in the first verse's first
+// bar). Instruments by index, 0-based; -1 where the labels name no such
+// channel.
+struct SongTraits {
+  double bpm = kNoFigure;  // beats a minute, a beat being kRowsPerBeat rows
+  int kick = -1, snare = -1, lead = -1;
+  std::string verseDrums;  // "kick 0 6 8, snare 4 12"; empty without drums or a verse
+};
+
+// The tracker effects a song uses out of habit, as a listener hears them:
+// vibrato, portamento into notes, pitch slides, the arpeggio command, volume
+// slides, retriggers, pan slides and sample offsets, each from the effect
+// column or the volume column, with the cells that use it over one pass and
+// where (the channels' roles, or "channel N" without labels).
+enum class Habit { Vibrato, Portamento, PitchSlide, Arpeggio, VolumeSlide, Retrigger, PanSlide, SampleOffset };
+constexpr int kHabits = 8;
+const char* HabitName(Habit habit);
+
+struct HabitUse {
+  int cells = 0;
+  std::vector<std::string> where;  // in channel order
+};
+
+// "vibrato (lead, echo), retrigger (drums)": the habits used, in their order.
+std::string HabitsText(const std::vector<HabitUse>& habits);
+
 // A section kind's chords, bar by bar, where it is first played.
 struct SectionProgression {
   SectionKind kind = SectionKind::Verse;
@@ -86,6 +137,11 @@ struct SongAnalysis {
   double seconds = 0;  // one pass, as libopenmpt reckons it
   LoudnessFigures loudness;
   MelodyFigures melody;
+  StructureFigures structure;
+  SongTraits traits;
+  std::vector<HabitUse> habits = std::vector<HabitUse>(kHabits);  // by Habit
+  Timbre timbre;                   // of the pass
+  double repetition = kNoFigure;  // share of the pass repeating an earlier stretch, LiteralRepetition
   std::vector<SectionPlay> sections;  // in playing order
   std::string form;                   // "intro verse chorus ..."
   std::vector<SectionProgression> progressions;
@@ -96,6 +152,7 @@ struct SongAnalysis {
 
 struct AnalysisOptions {
   bool keepSpectrogram = false;
+  bool readInstruments = true;  // XM and IT with plain samples only
   bool listenToInstruments = true;
 };
 
@@ -104,8 +161,8 @@ struct AnalysisOptions {
 bool AnalyseSong(const std::vector<uint8_t>& module, const SongLabels& labels, const AnalysisOptions& options,
                  SongAnalysis* out, std::string* error);
 
-// The pattern-data part of AnalyseSong: the melody figures, the sections'
-// orders and the progressions (sections' frames are left 0). False when the
+// The pattern-data part of AnalyseSong: the melody and structure figures,
+// the sections' orders and the progressions (sections' frames are left 0). False when the
 // sound library does not load the module.
 bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, SongAnalysis* out,
                   std::string* error);
@@ -132,6 +189,24 @@ struct DiskReuse {
   std::vector<Shared> alike;         // instruments within kAlikeDb of their group's leader
   std::vector<int> sharedSections;   // by song: its sections whose progression another song plays
   int pairA = -1, pairB = -1, pairSections = 0;  // the two songs sharing the most sections
+  // By song: the other song nearest it in timbre, and their distance (dB);
+  // -1 and kNoFigure when no other song has a timbre.
+  std::vector<int> nearest;
+  std::vector<double> nearestDistance;
+  std::vector<std::vector<std::string>> nearestShares;  // by song: what it shares with its nearest
+  // Every two songs that share kTooAlike or more traits, with what they share.
+  struct Pair {
+    int a = -1, b = -1;
+    std::vector<std::string> what;
+  };
+  std::vector<Pair> tooAlike;
 };
+
+// The traits two songs share, of "tempo" (within kSameTempoBpm), "drum kit"
+// (kick and snare samples alike, SamplesAlike), "lead" (the lead's samples
+// alike), "form" and "verse drums".
+constexpr double kSameTempoBpm = 6;
+constexpr int kTooAlike = 3;
+std::vector<std::string> SharedTraits(const SongAnalysis& a, const SongAnalysis& b);
 
 DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -16,10 +17,14 @@ namespace {
 constexpr int kFirstNote = 1, kLastNote = 120;  // 61 is middle C
 constexpr int kNoteFade = 253, kNoteCut = 254, kNoteOff = 255;
 constexpr int kEffectArpeggio = 1;
+constexpr int kEffectTonePortamento = 4, kEffectTonePortamentoVolume = 6;  // a glide, not a new note
+// The order list's end of the song ("---"); its other out-of-range entries
+// ("+++") are skipped.
+constexpr int kEndOfSong = 0xFFFF;
 constexpr int kEffectExtended = 19, kEffectExtendedIt = 20;  // E.. and S..: 0xCx cuts after x ticks
 
 struct Cell {
-  int note = 0, effect = 0, param = 0;
+  int note = 0, instrument = 0, volumeEffect = 0, effect = 0, param = 0;
 };
 
 // One pass of the order list, row by row.
@@ -37,6 +42,7 @@ Pass ReadPass(openmpt_module* mod) {
   const int patterns = openmpt_module_get_num_patterns(mod);
   for (int o = 0; o < openmpt_module_get_num_orders(mod); ++o) {
     const int p = openmpt_module_get_order_pattern(mod, o);
+    if (p == kEndOfSong) break;
     if (p < 0 || p >= patterns) continue;
     for (int r = 0; r < openmpt_module_get_pattern_num_rows(mod, p); ++r) {
       pass.order.push_back(o);
@@ -44,8 +50,12 @@ Pass ReadPass(openmpt_module* mod) {
       for (int ch = 0; ch < pass.channels; ++ch) {
         Cell c;
         c.note = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_NOTE);
+        c.instrument =
+            openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_INSTRUMENT);
         c.effect = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_EFFECT);
         c.param = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_PARAMETER);
+        c.volumeEffect =
+            openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_VOLUMEEFFECT);
         pass.cells.push_back(c);
       }
     }
@@ -150,6 +160,142 @@ bool ChangesChord(const double late[12], int firstBass, int lateBass) {
   return lateBass >= 0 && lateBass != firstBass && HoldsTriad(late, lateBass);
 }
 
+StructureFigures StructureOf(openmpt_module* mod, const Pass& pass) {
+  StructureFigures f;
+  // Pattern reuse, over the order list up to the song's end.
+  std::set<int> played;
+  const int patterns = openmpt_module_get_num_patterns(mod);
+  int again = 0;
+  for (int o = 0; o < openmpt_module_get_num_orders(mod); ++o) {
+    const int p = openmpt_module_get_order_pattern(mod, o);
+    if (p == kEndOfSong) break;
+    if (p < 0 || p >= patterns) continue;
+    ++f.orders;
+    again += !played.insert(p).second;
+  }
+  if (f.orders > 0) f.patternReuse = static_cast<double>(again) / f.orders;
+
+  // Busy blocks: which channels start a note in each whole block.
+  f.blocks = static_cast<int>(pass.steps() / kBlockRows);
+  if (f.blocks == 0 || pass.channels == 0) return f;
+  std::vector<std::vector<bool>> busy(static_cast<size_t>(f.blocks), std::vector<bool>(pass.channels, false));
+  std::vector<int> busyBlocks(pass.channels, 0);
+  for (int b = 0; b < f.blocks; ++b)
+    for (int ch = 0; ch < pass.channels; ++ch) {
+      for (size_t step = static_cast<size_t>(b) * kBlockRows; step < static_cast<size_t>(b + 1) * kBlockRows; ++step) {
+        const Cell& c = pass.at(step, ch);
+        if (IsNote(c.note) && c.effect != kEffectTonePortamento && c.effect != kEffectTonePortamentoVolume) {
+          busy[static_cast<size_t>(b)][static_cast<size_t>(ch)] = true;
+          break;
+        }
+      }
+      busyBlocks[static_cast<size_t>(ch)] += busy[static_cast<size_t>(b)][static_cast<size_t>(ch)];
+    }
+  std::vector<int> used;
+  for (int ch = 0; ch < pass.channels; ++ch)
+    if (4 * busyBlocks[static_cast<size_t>(ch)] >= f.blocks) used.push_back(ch);
+  f.usedChannels = static_cast<int>(used.size());
+  if (used.empty()) return f;
+  int full = 0;
+  for (int b = 0; b < f.blocks; ++b)
+    full += std::all_of(used.begin(), used.end(), [&](int ch) { return busy[static_cast<size_t>(b)][static_cast<size_t>(ch)]; });
+  f.busyBlocks = static_cast<double>(full) / f.blocks;
+  return f;
+}
+
+// The instrument (0-based, -1 none) each step's note strikes on the channel:
+// a note without an instrument number plays the channel's last one.
+std::vector<int> StruckInstruments(const Pass& pass, int channel) {
+  std::vector<int> struck(pass.steps(), -1);
+  int last = -1;
+  for (size_t step = 0; step < pass.steps(); ++step) {
+    const Cell& c = pass.at(step, channel);
+    if (c.instrument > 0) last = c.instrument - 1;
+    if (IsNote(c.note)) struck[step] = last;
+  }
+  return struck;
+}
+
+// The instrument struck most often on the steps `where` picks; -1 none.
+int MostStruck(const std::vector<int>& struck, const std::function<bool(size_t)>& where, int besides = -1) {
+  std::map<int, int> count;
+  for (size_t step = 0; step < struck.size(); ++step)
+    if (struck[step] >= 0 && struck[step] != besides && where(step)) ++count[struck[step]];
+  int best = -1;
+  for (const auto& c : count)
+    if (best < 0 || c.second > count[best]) best = c.first;
+  return best;
+}
+
+SongTraits TraitsOf(openmpt_module* mod, const Pass& pass, const SongLabels& labels, const SongAnalysis& a) {
+  SongTraits t;
+  const int speed = openmpt_module_get_current_speed(mod), tempo = openmpt_module_get_current_tempo(mod);
+  if (speed > 0) t.bpm = tempo * 24.0 / (speed * kRowsPerBeat);
+  const int lead = ChannelOf(labels, Role::Lead), drums = ChannelOf(labels, Role::Drums);
+  const int bar = std::max(1, labels.rowsPerBar);
+  if (lead >= 0 && lead < pass.channels) t.lead = MostStruck(StruckInstruments(pass, lead), [](size_t) { return true; });
+  if (drums < 0 || drums >= pass.channels) return t;
+  const std::vector<int> struck = StruckInstruments(pass, drums);
+  t.kick = MostStruck(struck, [&](size_t step) { return pass.row[step] % bar == 0; });
+  t.snare = MostStruck(
+      struck, [&](size_t step) { return pass.row[step] % kRowsPerBeat == 0 && pass.row[step] % bar != 0; }, t.kick);
+  for (const SectionPlay& section : a.sections) {
+    if (section.kind != SectionKind::Verse) continue;
+    size_t first = 0;
+    while (first < pass.steps() && pass.order[first] != section.firstOrder) ++first;
+    std::string kick = "kick", snare = "snare";
+    for (size_t step = first; step < std::min(pass.steps(), first + static_cast<size_t>(bar)); ++step) {
+      if (struck[step] >= 0 && struck[step] == t.kick) kick += " " + std::to_string(step - first);
+      if (struck[step] >= 0 && struck[step] == t.snare) snare += " " + std::to_string(step - first);
+    }
+    t.verseDrums = kick + ", " + snare;
+    break;
+  }
+  return t;
+}
+
+// The habit a cell's effect or volume column shows, by libopenmpt's
+// numbers for both; -1 for none. The volume column's slides and portamentos
+// count as their effects do.
+int HabitOf(const Cell& c) {
+  switch (c.effect) {
+    case 1: return c.param ? static_cast<int>(Habit::Arpeggio) : -1;
+    case 2: case 3: case 28: return static_cast<int>(Habit::PitchSlide);
+    case 4: case 6: return static_cast<int>(Habit::Portamento);
+    case 5: case 7: case 26: return static_cast<int>(Habit::Vibrato);
+    case 10: return static_cast<int>(Habit::SampleOffset);
+    case 11: case 22: return static_cast<int>(Habit::VolumeSlide);
+    case 15: return static_cast<int>(Habit::Retrigger);
+    case 19: if ((c.param >> 4) == 0x9) return static_cast<int>(Habit::Retrigger); break;       // E9x
+    case 29: return static_cast<int>(Habit::PanSlide);
+    default: break;
+  }
+  switch (c.volumeEffect) {
+    case 3: case 4: case 5: case 6: return static_cast<int>(Habit::VolumeSlide);
+    case 7: case 8: return static_cast<int>(Habit::Vibrato);
+    case 9: case 10: return static_cast<int>(Habit::PanSlide);
+    case 11: return static_cast<int>(Habit::Portamento);
+    case 12: case 13: return static_cast<int>(Habit::PitchSlide);
+    default: return -1;
+  }
+}
+
+void ReadHabits(const Pass& pass, const SongLabels& labels, SongAnalysis* out) {
+  for (HabitUse& h : out->habits) h = HabitUse();
+  for (int ch = 0; ch < pass.channels; ++ch) {
+    const std::string where = static_cast<size_t>(ch) < labels.channels.size()
+                                  ? RoleName(labels.channels[static_cast<size_t>(ch)])
+                                  : "channel " + std::to_string(ch + 1);
+    for (size_t step = 0; step < pass.steps(); ++step) {
+      const int h = HabitOf(pass.at(step, ch));
+      if (h < 0) continue;
+      HabitUse& use = out->habits[static_cast<size_t>(h)];
+      ++use.cells;
+      if (std::find(use.where.begin(), use.where.end(), where) == use.where.end()) use.where.push_back(where);
+    }
+  }
+}
+
 }  // namespace
 
 std::string SectionProgression::text() const {
@@ -215,6 +361,7 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
     return false;
   }
   const Pass pass = ReadPass(mod);
+  out->structure = StructureOf(mod, pass);
   out->seconds = openmpt_module_get_duration_seconds(mod);
   const int lead = ChannelOf(labels, Role::Lead);
   const int rowsPerBar = std::max(1, labels.rowsPerBar);
@@ -242,6 +389,8 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
   }
   out->form.clear();
   for (const SectionPlay& s : out->sections) out->form += (out->form.empty() ? "" : " ") + std::string(SectionName(s.kind));
+  out->traits = TraitsOf(mod, pass, labels, *out);
+  ReadHabits(pass, labels, out);
   auto sectionAt = [&](int order) -> const SectionPlay* {
     for (const SectionPlay& s : out->sections)
       if (order >= s.firstOrder && order < s.endOrder) return &s;

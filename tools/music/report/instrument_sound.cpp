@@ -112,3 +112,51 @@ double SoundDistance(const SoundPrint& a, const SoundPrint& b) {
   }
   return cells ? std::sqrt(sum / cells) : 0;
 }
+
+std::vector<double> SampleSpectrum(const ModuleInstrument& in) {
+  std::vector<float> frames;
+  frames.reserve(kSampleFrames);
+  const size_t loopStart = std::min<size_t>(in.loopStart, in.pcm.size());
+  const size_t loopEnd = std::min<size_t>(in.loopEnd, in.pcm.size());
+  const float full = in.sixteenBit ? 32768.0f : 128.0f;
+  for (size_t i = 0; frames.size() < static_cast<size_t>(kSampleFrames); ++i) {
+    size_t at = i;
+    if (in.loop && loopEnd > loopStart && at >= loopEnd) at = loopStart + (at - loopEnd) % (loopEnd - loopStart);
+    frames.push_back(at < in.pcm.size() ? in.pcm[at] / full : 0.0f);
+  }
+  std::vector<double> bands;
+  ForEachSpectrum(frames, kSampleFrames, kSampleFrames, [&](size_t, const float* power) {
+    const double binHz = in.middleCRate / kSampleFrames;
+    constexpr double kLowHz = 30, kHighHz = 16000;
+    const int count = static_cast<int>(std::ceil(6 * std::log2(kHighHz / kLowHz)));
+    bands.assign(static_cast<size_t>(count), 0.0);
+    for (int k = 1; k <= kSampleFrames / 2; ++k) {
+      const double hz = k * binHz;
+      if (hz < kLowHz || hz >= kHighHz) continue;
+      bands[static_cast<size_t>(std::min(count - 1, static_cast<int>(6 * std::log2(hz / kLowHz))))] +=
+          std::sqrt(power[k]);
+    }
+  });
+  double total = 0;
+  for (double b : bands) total += b;
+  if (total <= 0) return {};
+  for (double& b : bands) b /= total;
+  return bands;
+}
+
+bool SamplesAlike(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  const double n = static_cast<double>(a.size());
+  double ma = 0, mb = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ma += a[i] / n;
+    mb += b[i] / n;
+  }
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) * (a[i] - ma);
+    bb += (b[i] - mb) * (b[i] - mb);
+  }
+  return aa > 0 && bb > 0 && ab / std::sqrt(aa * bb) >= kAlikeCorrelation;
+}

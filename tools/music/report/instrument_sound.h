@@ -36,3 +36,15 @@ SoundPrint ListenTo(const ModuleInstrument& instrument);
 // The RMS difference in dB; the floor's full depth when only one is silent,
 // 0 when both are.
 double SoundDistance(const SoundPrint& a, const SoundPrint& b);
+
+// The sample's own spectrum: its first kSampleFrames frames as middle C
+// plays them (a looped sample repeats its loop to fill them, a short one is
+// followed by silence), Hann-windowed, the FFT's magnitudes summed into
+// sixth-octave bands from 30 Hz to 16 kHz at the frequencies middle C sounds
+// them, and normalised to sum 1. Empty for a silent sample.
+constexpr int kSampleFrames = 8192;
+std::vector<double> SampleSpectrum(const ModuleInstrument& instrument);
+
+// Two samples are alike when their spectra correlate (Pearson) at kAlikeCorrelation or more.
+constexpr double kAlikeCorrelation = 0.97;
+bool SamplesAlike(const std::vector<double>& a, const std::vector<double>& b);

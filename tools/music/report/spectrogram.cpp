@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -25,18 +26,13 @@ std::vector<float> Downmix(const Rendering& r, size_t from, size_t to) {
   return mono;
 }
 
-Spectrogram ComputeSpectrogram(const std::vector<float>& mono, int rate, int window, int hop) {
-  Spectrogram s;
-  s.rate = rate;
-  s.window = window;
-  s.hop = hop;
-  s.bins = window / 2 + 1;
-  if (window < 2 || hop < 1 || mono.size() < static_cast<size_t>(window)) return s;
+bool ForEachSpectrum(const std::vector<float>& mono, int window, int hop,
+                     const std::function<void(size_t column, const float* power)>& take) {
+  if (window < 2 || hop < 1 || mono.size() < static_cast<size_t>(window)) return false;
   const size_t columns = (mono.size() - static_cast<size_t>(window)) / static_cast<size_t>(hop) + 1;
-  s.power.resize(columns * static_cast<size_t>(s.bins));
-
+  const int bins = window / 2 + 1;
   double* in = fftw_alloc_real(static_cast<size_t>(window));
-  fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(s.bins));
+  fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(bins));
   fftw_plan plan;
   {
     std::lock_guard<std::mutex> hold(PlannerLock());
@@ -50,13 +46,14 @@ Spectrogram ComputeSpectrogram(const std::vector<float>& mono, int rate, int win
   }
   // A full-scale sine's bin holds half the window's sum.
   const double scale = 1.0 / (sum / 2 * sum / 2);
+  std::vector<float> power(static_cast<size_t>(bins));
   for (size_t c = 0; c < columns; ++c) {
     const float* frames = mono.data() + c * static_cast<size_t>(hop);
     for (int i = 0; i < window; ++i) in[i] = frames[i] * hann[static_cast<size_t>(i)];
     fftw_execute(plan);
-    float* column = s.power.data() + c * static_cast<size_t>(s.bins);
-    for (int b = 0; b < s.bins; ++b)
-      column[b] = static_cast<float>((out[b][0] * out[b][0] + out[b][1] * out[b][1]) * scale);
+    for (int b = 0; b < bins; ++b)
+      power[static_cast<size_t>(b)] = static_cast<float>((out[b][0] * out[b][0] + out[b][1] * out[b][1]) * scale);
+    take(c, power.data());
   }
   {
     std::lock_guard<std::mutex> hold(PlannerLock());
@@ -64,6 +61,22 @@ Spectrogram ComputeSpectrogram(const std::vector<float>& mono, int rate, int win
   }
   fftw_free(in);
   fftw_free(out);
+  return true;
+}
+
+Spectrogram ComputeSpectrogram(const std::vector<float>& mono, int rate, int window, int hop) {
+  Spectrogram s;
+  s.rate = rate;
+  s.window = window;
+  s.hop = hop;
+  s.bins = window / 2 + 1;
+  if (window >= 2 && hop >= 1 && mono.size() >= static_cast<size_t>(window))
+    s.power.reserve(((mono.size() - static_cast<size_t>(window)) / static_cast<size_t>(hop) + 1) *
+                    static_cast<size_t>(s.bins));
+  ForEachSpectrum(mono, window, hop, [&s](size_t c, const float* power) {
+    s.power.resize((c + 1) * static_cast<size_t>(s.bins));
+    std::copy(power, power + s.bins, s.power.begin() + static_cast<std::ptrdiff_t>(c * static_cast<size_t>(s.bins)));
+  });
   return s;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,13 @@ struct Spectrogram {
 
 // (L + R) / 2 of frames [from, to) (to past the end stops at the end).
 std::vector<float> Downmix(const Rendering& r, size_t from = 0, size_t to = SIZE_MAX);
+
+// Hands the power spectrum of every window of `window` frames (a power of
+// two), `hop` frames apart, to `take` in turn (window / 2 + 1 bins from 0 Hz
+// up, a full-scale sine peaking at 1); a last window that would pass the end
+// is left out. False when not one window fits.
+bool ForEachSpectrum(const std::vector<float>& mono, int window, int hop,
+                     const std::function<void(size_t column, const float* power)>& take);
 
 // The spectrum of every window of `window` frames (a power of two), `hop`
 // frames apart; a last window that would pass the end is left out.

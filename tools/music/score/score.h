@@ -17,8 +17,23 @@ constexpr int kNoVolume = -1;
 
 // Effects with the Extended Module's units: arpeggio xy semitones; the
 // portamentos in sixteenths of a semitone a tick; vibrato x speed, y depth;
-// volume slide x up or y down a tick; note cut after x ticks.
-enum class Fx : uint8_t { None, Arpeggio, PortaUp, PortaDown, TonePorta, Vibrato, VolumeSlide, NoteCut, NoteDelay };
+// volume slide x up or y down a tick; note cut after x ticks; note delay by
+// x ticks; retrigger every x ticks; pan slide x to the right or y to the
+// left a tick; sample offset, the note starting x * 256 frames in.
+enum class Fx : uint8_t {
+  None,
+  Arpeggio,
+  PortaUp,
+  PortaDown,
+  TonePorta,
+  Vibrato,
+  VolumeSlide,
+  NoteCut,
+  NoteDelay,
+  Retrigger,
+  PanSlide,
+  SampleOffset
+};
 
 struct ScoreCell {
   int note = kNoNote;      // pitch (middle C 60), kNoNote or kKeyOff

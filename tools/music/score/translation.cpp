@@ -80,6 +80,12 @@ void XmEffect(const ScoreCell& c, XmCell* x) {
       x->effect = 0xE;
       x->param = static_cast<uint8_t>((c.fx == Fx::NoteCut ? 0xC0 : 0xD0) | (c.param & 0x0F));
       return;
+    case Fx::Retrigger:
+      x->effect = 0xE;
+      x->param = static_cast<uint8_t>(0x90 | (c.param & 0x0F));
+      return;
+    case Fx::PanSlide: x->effect = 'P' - 'A' + 10; break;
+    case Fx::SampleOffset: x->effect = 0x9; break;
   }
   x->param = c.param;
 }
@@ -107,6 +113,17 @@ void ItEffect(const ScoreCell& c, ItCell* x) {
       x->effect = 'S' - '@';
       p = static_cast<uint8_t>((c.fx == Fx::NoteCut ? 0xC0 : 0xD0) | (p & 0x0F));
       break;
+    case Fx::Retrigger:
+      x->effect = 'Q' - '@';
+      p &= 0x0F;
+      break;
+    case Fx::PanSlide:
+      // Its nibbles the other way round: P0x slides right, Px0 left; a
+      // nibble of 15 would make it a fine slide.
+      x->effect = 'P' - '@';
+      p = static_cast<uint8_t>(std::min(14, p & 0x0F) << 4 | std::min(14, p >> 4));
+      break;
+    case Fx::SampleOffset: x->effect = 'O' - '@'; break;
   }
   x->param = p;
 }

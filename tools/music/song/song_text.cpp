@@ -8,9 +8,9 @@ namespace {
 
 constexpr const char* kRoleNames[kRoleCount] = {"lead",    "echo",  "bass",  "arp", "pad",
                                                 "harmony", "drops", "drums", "hats"};
-constexpr const char* kWaveNames[] = {"pulse12", "pulse25", "pulse50", "triangle", "saw",
-                                      "noise",   "pulse",   "pwm",     "double",   "fat"};
-constexpr const char* kShapeNames[] = {"pluck", "short", "hold", "swell", "organ", "snap"};
+constexpr const char* kWaveNames[] = {"pulse12", "pulse25", "pulse50", "triangle", "saw",  "noise", "pulse",
+                                      "pwm",     "double",  "fat",     "sine",     "fm",   "sync",  "sub"};
+constexpr const char* kShapeNames[] = {"pluck", "short", "hold", "swell", "organ", "snap", "bell"};
 constexpr const char* kGrooveNames[] = {"straight", "drive", "halftime"};
 constexpr const char* kSectionNames[] = {"intro", "verse", "chorus", "break", "outro"};
 constexpr int kMinChannels = 4, kMaxChannels = 8;
@@ -89,7 +89,7 @@ struct Setting {
 const Setting<Sound> kSoundSettings[] = {
     {"duty", 5, 50, false, &Sound::duty, "percent"},   {"sweep", 4, 256, false, &Sound::sweep, "cycles"},
     {"detune", 5, 50, false, &Sound::detune, "cents"}, {"delay", 1, 255, false, &Sound::delay, "ticks"},
-    {"bright", 0, 100, false, &Sound::bright, ""},
+    {"bright", 0, 100, false, &Sound::bright, ""},     {"ratio", 1, 7, false, &Sound::ratio, ""},
 };
 
 const Setting<Kit> kKitSettings[] = {
@@ -102,6 +102,7 @@ const Setting<Kit> kKitSettings[] = {
     {"hat", 15, 200, false, &Kit::hat, "ms"},
     {"openhat", 60, 600, false, &Kit::openHat, "ms"},
     {"toms", 60, 400, true, &Kit::toms, "Hz"},
+    {"metal", 0, 100, false, &Kit::metal, ""},
 };
 
 template <typename T, size_t N>
@@ -114,7 +115,9 @@ const Setting<T>* FindSetting(const Setting<T> (&settings)[N], const std::string
 // Which waveforms a sound setting shapes (the vibrato delay and the
 // brightness shape every tone).
 bool SettingFits(const Setting<Sound>& s, Wave wave) {
-  if (s.field == &Sound::duty) return wave == Wave::Pulse || wave == Wave::Pwm || wave == Wave::Double;
+  if (s.field == &Sound::duty)
+    return wave == Wave::Pulse || wave == Wave::Pwm || wave == Wave::Double || wave == Wave::Sub;
+  if (s.field == &Sound::ratio) return wave == Wave::Fm || wave == Wave::Sync;
   if (s.field == &Sound::sweep) return wave == Wave::Pwm;
   if (s.field == &Sound::detune) return wave == Wave::Double || wave == Wave::Fat;
   return true;
@@ -169,13 +172,16 @@ Sound DefaultSound(Role role, uint32_t seed) {
 // 0 where a setting does not apply.
 void SettleSound(Sound* s, uint32_t seed, Role role) {
   const uint32_t salt = 10 * (static_cast<uint32_t>(role) + 1);
-  const bool own =
-      s->wave == Wave::Pulse || s->wave == Wave::Pwm || s->wave == Wave::Double || s->wave == Wave::Fat;
+  const bool own = s->wave == Wave::Pulse || s->wave == Wave::Pwm || s->wave == Wave::Double ||
+                   s->wave == Wave::Fat || s->wave == Wave::Fm || s->wave == Wave::Sync || s->wave == Wave::Sub;
   if (s->duty == kUnset)
     s->duty = s->wave == Wave::Pulse    ? Pick(seed, salt + 1, 10, 45)
               : s->wave == Wave::Pwm    ? Pick(seed, salt + 1, 6, 25)
               : s->wave == Wave::Double ? Pick(seed, salt + 1, 12, 50)
+              : s->wave == Wave::Sub    ? Pick(seed, salt + 1, 12, 50)
                                         : 0;
+  if (s->ratio == kUnset)
+    s->ratio = s->wave == Wave::Fm || s->wave == Wave::Sync ? Pick(seed, salt + 5, 1, 7) : 0;
   if (s->sweep == kUnset) s->sweep = s->wave == Wave::Pwm ? Pick(seed, salt + 2, 12, 96) : 0;
   if (s->detune == kUnset)
     s->detune = s->wave == Wave::Double || s->wave == Wave::Fat ? Pick(seed, salt + 3, 6, 20) : 0;
@@ -192,7 +198,8 @@ void SettleKit(Kit* kit, uint32_t seed) {
                     Pick(seed, 7, 120, 280),
                     Pick(seed, 8, 25, 90),
                     Pick(seed, 9, 150, 450),
-                    Pick(seed, 10, 0, 1) ? Pick(seed, 11, 90, 180) : 0};
+                    Pick(seed, 10, 0, 1) ? Pick(seed, 11, 90, 180) : 0,
+                    Pick(seed, 12, 0, 100)};
   for (const Setting<Kit>& s : kKitSettings)
     if (kit->*s.field == kUnset) kit->*s.field = from.*s.field;
 }
@@ -409,7 +416,7 @@ bool Parser::KitLine(const std::vector<std::string>& w) {
       std::string names;
       for (const auto& k : NamedKits()) names += (names.empty() ? "" : ", ") + k.first;
       return Fail("unknown kit \"" + w[i] + "\"; kits are " + names +
-                  "; settings kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms");
+                  "; settings kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms, metal");
     }
   }
   // What the line leaves open comes from the named kit, if any.
@@ -543,14 +550,17 @@ bool SectionNamed(const std::string& word, SectionKind* kind) {
 }
 
 const std::vector<std::pair<std::string, Kit>>& NamedKits() {
-  // kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms
+  // kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms, metal
   static const std::vector<std::pair<std::string, Kit>> kits = {
-      {"tin", {155, 45, 160, 50, 185, 200, 50, 250, 0}},       // the first kit: short and plain
-      {"boom", {120, 36, 320, 22, 150, 260, 70, 420, 110}},    // long low kick, dark snare, low toms
-      {"snap", {230, 62, 110, 92, 0, 140, 24, 150, 0}},        // tight click, bright snare, short hats
-      {"hush", {96, 40, 200, 8, 0, 180, 34, 220, 140}},        // soft and muffled, brushed toms
-      {"rattle", {185, 52, 140, 78, 240, 220, 42, 320, 170}},  // bright with a ringing body, high toms
-      {"tape", {140, 34, 260, 36, 205, 240, 62, 480, 92}},     // warm and loose, long open hats
+      {"tin", {155, 45, 160, 50, 185, 200, 50, 250, 0, 0}},       // the first kit: short and plain
+      {"boom", {120, 36, 320, 22, 150, 260, 70, 420, 110, 0}},    // long low kick, dark snare, low toms
+      {"snap", {230, 62, 110, 92, 0, 140, 24, 150, 0, 0}},        // tight click, bright snare, short hats
+      {"hush", {96, 40, 200, 8, 0, 180, 34, 220, 140, 0}},        // soft and muffled, brushed toms
+      {"rattle", {185, 52, 140, 78, 240, 220, 42, 320, 170, 0}},  // bright with a ringing body, high toms
+      {"tape", {140, 34, 260, 36, 205, 240, 62, 480, 92, 0}},     // warm and loose, long open hats
+      {"steel", {175, 48, 180, 64, 320, 160, 38, 300, 0, 85}},    // punchy, a ringing snare, clanging hats
+      {"dust", {82, 28, 360, 14, 110, 320, 90, 520, 75, 35}},     // deep and slow, a dull thud, lazy hats
+      {"click", {320, 110, 70, 98, 0, 80, 16, 110, 240, 60}},     // a high blip, a spit of a snare, ticks
   };
   return kits;
 }

@@ -44,25 +44,36 @@
 // that bubble up), drums (kick and snare), hats. Waveforms: pulse12, pulse25,
 // pulse50, triangle, saw; pulse (a pulse of any width), pwm (a pulse whose
 // width sweeps), double (two pulses a few cents apart), fat (two saws a few
-// cents apart); drums and hats are always noise and sound as the kit says.
-// Envelopes: pluck, short, hold, swell, organ, snap. The option "vibrato"
-// shakes every long note. Settings, a word and a number each:
+// cents apart), sine (a pure tone), fm (a sine whose phase another sine
+// shakes: bells and electric pianos, the brighter the more), sync (a saw
+// restarted every cycle after climbing past it: a nasal, vocal edge), sub (a
+// pulse over a square an octave below: a bass with a floor under it); drums
+// and hats are always noise and sound as the kit says. Envelopes: pluck,
+// short, hold, swell, organ, snap, bell (struck, then a long fall with no
+// hold). The option "vibrato" shakes every long note. Settings, a word and
+// a number each:
 //
-//   duty 5..50      percent of the cycle the pulse is high (pulse, pwm, double)
+//   duty 5..50      percent of the cycle the pulse is high (pulse, pwm, double, sub)
 //   sweep 4..256    cycles the pwm width takes to go out and back
 //   detune 5..50    cents between the two voices of double and fat
 //   delay 1..255    ticks the instrument's own vibrato takes to grow (sets vibrato)
-//   bright 0..100   how much of the waveform's edge is kept (100, as made)
+//   bright 0..100   how much of the waveform's edge is kept (100, as made);
+//                   for fm, how hard the modulator shakes (0: a sine)
+//   ratio 1..7      fm: the modulator's frequency in the tone's partials;
+//                   sync: the synced saw climbs (1 + ratio / 2) times a cycle
 //
 // A setting left out comes from the seed, so no two songs share it by
 // chance; the fixed waveforms pulse12..saw keep their sound as they are.
 //
-// The kit line names one of the kits (tin, boom, snap, hush, rattle, tape)
+// The kit line names one of the kits (tin, boom, snap, hush, rattle, tape,
+// steel, dust, click)
 // and/or settings: kick 60..400 Hz where the kick starts, kicklow 25..150 Hz
 // where it falls to, kicklength 60..400 ms; snare 0..100 its noise colour
 // (dark to bright), snarebody 0 or 80..400 Hz its tone, snarelength 60..400
-// ms; hat 15..200 and openhat 60..600 ms; toms 0 or 60..400 Hz, the tom at
-// middle C (0: no toms). A song without a kit line gets one from its seed.
+// ms; hat 15..200 and openhat 60..600 ms; metal 0..100 how much the hats
+// clang (square partials at inharmonic ratios) rather than hiss; toms 0 or
+// 60..400 Hz, the tom at middle C (0: no toms). A song without a kit line
+// gets one from its seed.
 // Sections: intro, verse, chorus, break, outro.
 #pragma once
 
@@ -75,8 +86,8 @@
 
 enum class Role { Lead, Echo, Bass, Arp, Pad, Harmony, Drops, Drums, Hats };
 constexpr int kRoleCount = 9;
-enum class Wave { Pulse12, Pulse25, Pulse50, Triangle, Saw, Noise, Pulse, Pwm, Double, Fat };
-enum class Shape { Pluck, Short, Hold, Swell, Organ, Snap };
+enum class Wave { Pulse12, Pulse25, Pulse50, Triangle, Saw, Noise, Pulse, Pwm, Double, Fat, Sine, Fm, Sync, Sub };
+enum class Shape { Pluck, Short, Hold, Swell, Organ, Snap, Bell };
 enum class Groove { Straight, Drive, Halftime };
 enum class SectionKind { Intro, Verse, Chorus, Break, Outro };
 
@@ -101,6 +112,7 @@ struct Sound {
   int detune = kUnset;  // double, fat: cents between the voices
   int delay = kUnset;   // ticks the instrument's vibrato takes to full depth
   int bright = kUnset;  // 0 dull .. 100 the waveform as made
+  int ratio = kUnset;   // fm: the modulator's partial; sync: how far the synced saw climbs
 };
 
 struct Kit {
@@ -108,6 +120,7 @@ struct Kit {
   int snare = kUnset, snareBody = kUnset, snareLength = kUnset;  // colour 0..100, Hz (0 none), ms
   int hat = kUnset, openHat = kUnset;                            // ms
   int toms = kUnset;                                             // Hz at middle C, 0 none
+  int metal = kUnset;                                            // hats: 0 plain noise .. 100 clanging partials
 };
 
 struct Section {

@@ -93,6 +93,42 @@ std::vector<double> Saw() {
   return v;
 }
 
+// Tones on the long cycle, each frame the mean over its width.
+template <typename Wave>
+std::vector<double> LongCycle(Wave wave) {
+  return Sampled(kLongCycleFrames, [wave](double x) { return wave(x / kLongCycleFrames); });
+}
+
+std::vector<double> Sine() {
+  return LongCycle([](double phase) { return kToneAmplitude * std::sin(2 * kPi * phase); });
+}
+
+// The carrier's phase shaken by a modulator `ratio` partials up, as hard as
+// bright says (an index of 0 to 5): one partial at 0, a bell's spread of them
+// higher up. The loop closes, the ratio being whole.
+std::vector<double> Fm(int ratio, int bright) {
+  const double index = 5.0 * bright / 100;
+  return LongCycle([=](double phase) {
+    return kToneAmplitude * std::sin(2 * kPi * phase + index * std::sin(2 * kPi * ratio * phase));
+  });
+}
+
+// A saw that climbs (1 + ratio / 2) times as fast as the cycle and starts
+// again with it: hard sync.
+std::vector<double> Sync(int ratio) {
+  const double climb = 1 + ratio / 2.0;
+  return LongCycle([=](double phase) { return SawAt((phase - std::floor(phase)) * climb); });
+}
+
+// A pulse at the tone's octave over a square an octave below it, which
+// carries the fundamental.
+std::vector<double> Sub(double duty) {
+  return LongCycle([=](double phase) {
+    const double square = phase - std::floor(phase) < 0.5 ? kToneAmplitude : -kToneAmplitude;
+    return 0.45 * square + 0.55 * PulseAt(2 * phase, duty);
+  });
+}
+
 // A pulse of any width, its edge placed between frames.
 std::vector<double> FreePulse(double duty) {
   return Sampled(kCycleFrames, [duty](double x) { return PulseAt(x / kCycleFrames, duty); });
@@ -212,17 +248,29 @@ std::vector<int16_t> Snare(const Kit& kit) {
   return pcm;
 }
 
-// Hats: noise through a one-step difference, which leaves the highs.
-std::vector<int16_t> Hat(double seconds, double decay) {
+// Hats: noise through a one-step difference, which leaves the highs; with
+// metal, six square partials at inharmonic ratios clang through it (the
+// noise and the partials' one-step difference, so the metal stays high).
+std::vector<int16_t> Hat(double seconds, double decay, int metal = 0) {
   Noise noise;
   std::vector<int16_t> pcm;
-  double last = 0;
+  double last = 0, lastMetal = 0;
+  const double m = metal / 100.0;
+  constexpr double kPartialsHz[] = {1710, 2533, 2801, 3336, 4346, 4742};
+  double phases[6] = {};
   const int frames = static_cast<int>(kDrumRate * seconds);
   for (int i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / kDrumRate;
     const double n = noise.next();
-    pcm.push_back(Clip8(72 * (n - last) * std::exp(-t / decay)));
+    double clang = 0;
+    for (int k = 0; k < 6 && m > 0; ++k) {
+      phases[k] += kPartialsHz[k] / kDrumRate;
+      clang += (phases[k] - std::floor(phases[k]) < 0.5 ? 1.0 : -1.0) / 6;
+    }
+    const double hiss = n - last, ring = clang - lastMetal;
+    pcm.push_back(Clip8(72 * ((1 - m) * hiss + m * (0.8 * ring + 0.35 * hiss)) * std::exp(-t / decay)));
     last = n;
+    lastMetal = clang;
   }
   return pcm;
 }
@@ -297,6 +345,7 @@ std::vector<EnvelopePoint> ShapePoints(Shape shape, int* sustain) {
     case Shape::Swell: *sustain = 3; return {{0, 8}, {8, 36}, {20, 56}, {32, 52}, {44, 0}};
     case Shape::Organ: *sustain = 1; return {{0, 60}, {1, 56}, {4, 0}};
     case Shape::Snap: *sustain = 4; return {{0, 64}, {1, 50}, {4, 30}, {10, 20}, {24, 14}, {30, 0}};
+    case Shape::Bell: *sustain = -1; return {{0, 64}, {2, 48}, {8, 32}, {24, 18}, {56, 8}, {110, 2}, {160, 0}};
   }
   *sustain = -1;
   return {};
@@ -333,11 +382,28 @@ ChipInstrument MakeTone(const std::string& name, const Sound& sound, int pan) {
       wave = Beating(kLongCycleFrames, sound.detune, 0.6, SawAt);
       in.octave = 1;
       break;
+    case Wave::Sine:
+      wave = Sine();
+      in.octave = 1;
+      break;
+    case Wave::Fm:
+      wave = Fm(sound.ratio, sound.bright);
+      in.octave = 1;
+      break;
+    case Wave::Sync:
+      wave = Sync(sound.ratio);
+      in.octave = 1;
+      break;
+    case Wave::Sub:
+      wave = Sub(sound.duty / 100.0);
+      in.octave = 1;
+      break;
   }
   // The fixed pulses are made as whole frames; soften them like the rest.
   if (!in.pcm.empty() && sound.wave != Wave::Noise && sound.bright < 100)
     wave.assign(in.pcm.begin(), in.pcm.end());
-  if (!wave.empty()) in.pcm = Clip8(Soften(wave, sound.bright));
+  // The fm tone's brightness is its index, already in the wave.
+  if (!wave.empty()) in.pcm = Clip8(sound.wave == Wave::Fm ? wave : Soften(wave, sound.bright));
   in.loop = sound.wave != Wave::Noise;
   in.pan = pan;
   in.envelope = ShapePoints(sound.shape, &in.sustain);
@@ -358,8 +424,8 @@ std::vector<int16_t> DrumSample(Drum drum, const Kit& kit) {
   switch (drum) {
     case Drum::Kick: return Kick(kit);
     case Drum::Snare: return Snare(kit);
-    case Drum::ClosedHat: return Hat(kit.hat / 1000.0, kit.hat * 0.24e-3);
-    case Drum::OpenHat: return Hat(kit.openHat / 1000.0, kit.openHat * 0.32e-3);
+    case Drum::ClosedHat: return Hat(kit.hat / 1000.0, kit.hat * 0.24e-3, kit.metal);
+    case Drum::OpenHat: return Hat(kit.openHat / 1000.0, kit.openHat * 0.32e-3, kit.metal);
     case Drum::Tom: return Tom(kit);
     case Drum::Crash: return Crash(kit);
     case Drum::KickCrash: return Together(Kick(kit), Crash(kit));

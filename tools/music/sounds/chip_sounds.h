@@ -11,7 +11,10 @@
 // triangle, saw) as in the disk's first songs; a pulse of any width; a pulse
 // whose width sweeps out and back over many cycles (pwm); two pulses or two
 // saws a few cents apart, mixed into one loop over which they beat once
-// (double, fat). Any of them may be softened by a one-pole low-pass.
+// (double, fat); a sine, a two-sine fm tone, a hard-synced saw and a pulse
+// over its sub-octave square (sine, fm, sync, sub). Any of them but fm may be
+// softened by a one-pole low-pass; fm's brightness is how hard its
+// modulator shakes it.
 #pragma once
 
 #include <cstdint>

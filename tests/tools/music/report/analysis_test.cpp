@@ -435,6 +435,156 @@ TEST(Analysis, InstrumentsAlikeBySoundDoNotChain) {
   EXPECT_NE(r.alike[0].what.find("s1 instrument 1"), std::string::npos) << r.alike[0].what;
 }
 
+// Three channels in 32-row patterns played 0 1 0 2 0: the first channel
+// strikes in every block, the second in half of them (a glide into a note
+// starts none), the third once, too seldom to count as a channel the song
+// uses. Blocks where both used channels strike: pattern 0's first and both
+// of pattern 2's.
+TEST(Analysis, BusyBlocksAndPatternReuseComeFromTheOrderList) {
+  Fixture f({Role::Lead, Role::Bass, Role::Drums}, 3, 32);
+  for (int p = 0; p < 3; ++p)
+    for (int row : {0, 16}) f.note(p, row, 0, 72);
+  f.note(0, 0, 1, 48);
+  f.note(1, 16, 1, 50);
+  f.at(1, 16, 1).effect = 0x03;  // portamento into the note
+  f.at(1, 16, 1).param = 0x20;
+  f.note(2, 0, 1, 48);
+  f.note(2, 16, 1, 43);
+  f.note(2, 8, 2, 36);
+  f.song.orders = {0, 1, 0, 2, 0};
+  const StructureFigures s = f.Read().structure;
+  EXPECT_EQ(s.blocks, 10);
+  EXPECT_EQ(s.usedChannels, 2);
+  EXPECT_DOUBLE_EQ(s.busyBlocks, 5.0 / 10);  // pattern 0's first block three times, pattern 2's two
+  EXPECT_EQ(s.orders, 5);
+  EXPECT_DOUBLE_EQ(s.patternReuse, 2.0 / 5);
+}
+
+// The order list's marks: "+++" is passed over and "---" ends the song, so
+// what lies after it is neither played nor counted.
+TEST(Analysis, TheOrderListEndsAtItsEndMark) {
+  ItSong song;
+  song.channels = 1;
+  song.samples = {ItSample{}};
+  song.samples[0].pcm.assign(64, 40);
+  song.instruments = {ItInstrument{}};
+  for (uint8_t& k : song.instruments[0].keyboard) k = 1;
+  for (int p = 0; p < 2; ++p) {
+    ItPattern pattern{32, std::vector<ItCell>(32)};
+    pattern.cells[0].note = 61;
+    pattern.cells[0].instrument = 1;
+    song.patterns.push_back(pattern);
+  }
+  // The writer takes pattern numbers only; the marks go into the file's
+  // order table (right after its 192-byte header) by hand.
+  song.orders = {0, 1, 1, 0, 1, 1, 1};
+  std::vector<uint8_t> module = WriteIt(song);
+  ASSERT_GT(module.size(), 0xC0u + 7);
+  module[0xC0 + 1] = 254;  // 0 +++ 1 0 --- 1 1
+  module[0xC0 + 4] = 255;
+  SongLabels labels;
+  labels.entry = "marks.it";
+  SongAnalysis a;
+  std::string error;
+  ASSERT_TRUE(ReadPatterns(module, labels, &a, &error)) << error;
+  EXPECT_EQ(a.structure.orders, 3);
+  EXPECT_DOUBLE_EQ(a.structure.patternReuse, 1.0 / 3);
+  EXPECT_EQ(a.structure.blocks, 6);
+}
+
+// A song of a lead and a drums channel: the lead on a square or a saw, a
+// kick (a saw an octave down) on the bar's downbeat and its middle, a snare
+// (noise) on the given rows of each bar.
+SongAnalysis DrumSong(int bpm, bool sawLead, std::vector<int> snareRows) {
+  Fixture f({Role::Lead, Role::Drums}, 1, 32);
+  XmInstrument kick = Instrument(true), snare = Instrument();
+  for (int16_t& x : kick.samples[0].pcm) x = static_cast<int16_t>(x / 2);
+  kick.samples[0].relativeNote = -12;
+  snare.samples[0].pcm.clear();
+  for (int i = 0; i < 4096; ++i) snare.samples[0].pcm.push_back(static_cast<int16_t>((i * 7919 + i * i * 31) % 200 - 100));
+  snare.samples[0].loopType = 0;
+  snare.samples[0].loopLength = 0;
+  f.song.instruments = {Instrument(sawLead), kick, snare};
+  f.song.bpm = bpm;
+  f.song.orders = {0};
+  for (int bar = 0; bar < 2; ++bar) {
+    f.note(0, bar * kBar, 0, 72);
+    for (int row : {0, 8}) {
+      f.note(0, bar * kBar + row, 1, 48);
+      f.at(0, bar * kBar + row, 1).instrument = 2;
+    }
+    for (int row : snareRows) {
+      f.note(0, bar * kBar + row, 1, 60);
+      f.at(0, bar * kBar + row, 1).instrument = 3;
+    }
+  }
+  return f.Read(true);
+}
+
+TEST(Analysis, SongsShareTempoKitLeadFormAndVerseDrums) {
+  const SongAnalysis a = DrumSong(125, false, {4, 12});
+  EXPECT_EQ(a.traits.kick, 1);
+  EXPECT_EQ(a.traits.snare, 2);
+  EXPECT_EQ(a.traits.lead, 0);
+  EXPECT_DOUBLE_EQ(a.traits.bpm, 125);
+  EXPECT_EQ(a.traits.verseDrums, "kick 0 8, snare 4 12");
+  const std::vector<std::string> all = {"tempo", "drum kit", "lead", "form", "verse drums"};
+  EXPECT_EQ(SharedTraits(a, DrumSong(130, false, {4, 12})), all) << "5 bpm apart is the same tempo";
+  EXPECT_EQ(SharedTraits(a, DrumSong(132, true, {4, 10, 12})), std::vector<std::string>({"drum kit", "form"}));
+}
+
+TEST(Analysis, SamplesAreAlikeByTheShapeOfTheirSpectra) {
+  ModuleInstrument square, quieter, saw, longer;
+  for (int i = 0; i < 64; ++i) {
+    square.pcm.push_back(static_cast<int16_t>(i % 32 < 16 ? 100 : -100));
+    saw.pcm.push_back(static_cast<int16_t>(6 * (i % 32) - 96));
+  }
+  for (ModuleInstrument* in : {&square, &saw}) {
+    in->loop = true;
+    in->loopEnd = 64;
+  }
+  quieter = square;
+  for (int16_t& x : quieter.pcm) x = static_cast<int16_t>(x / 4);
+  longer = square;
+  longer.pcm.insert(longer.pcm.end(), square.pcm.begin(), square.pcm.end());
+  longer.loopEnd = 128;
+  const std::vector<double> s = SampleSpectrum(square);
+  EXPECT_TRUE(SamplesAlike(s, SampleSpectrum(quieter)));
+  EXPECT_TRUE(SamplesAlike(s, SampleSpectrum(longer)));
+  EXPECT_FALSE(SamplesAlike(s, SampleSpectrum(saw)));
+  EXPECT_FALSE(SamplesAlike(s, SampleSpectrum(ModuleInstrument())));
+}
+
+// Each habit from the effect column or the volume column, named with the
+// channels' roles; an arpeggio of 000 is no arpeggio.
+TEST(Analysis, EffectHabitsAreReadWithTheirChannels) {
+  Fixture f({Role::Lead, Role::Drums, Role::Pad}, 1, 32);
+  f.song.orders = {0};
+  const struct {
+    int row, channel;
+    uint8_t volume, effect, param;
+  } cells[] = {
+      {0, 0, 0, 0x4, 0x34},   // vibrato
+      {4, 0, 0, 0x3, 0x10},   // portamento into the note
+      {8, 0, 0, 0x0, 0x00},   // an empty arpeggio: nothing
+      {12, 0, 0, 0x2, 0x08},  // pitch slide down
+      {0, 1, 0, 0xE, 0x93},   // retrigger every 3 ticks
+      {4, 1, 0, 0x9, 0x02},   // sample offset
+      {8, 1, 0, 0x19, 0x40},  // pan slide
+      {0, 2, 0x65, 0, 0},     // a volume-column slide down
+      {4, 2, 0, 0x0, 0x37},   // arpeggio
+  };
+  for (const auto& c : cells) {
+    f.note(0, c.row, c.channel, 60);
+    f.at(0, c.row, c.channel).volume = c.volume;
+    f.at(0, c.row, c.channel).effect = c.effect;
+    f.at(0, c.row, c.channel).param = c.param;
+  }
+  EXPECT_EQ(HabitsText(f.Read().habits),
+            "vibrato (lead), portamento (lead), pitch slide (lead), arpeggio (pad), volume slide (pad), "
+            "retrigger (drums), pan slide (drums), sample offset (drums)");
+}
+
 // The report over the modules the build made prints a line for every song.
 // Its figures are judged by the album test.
 TEST(Analysis, TheReportRunsOverTheDisk) {
@@ -455,6 +605,28 @@ TEST(Analysis, TheReportRunsOverTheDisk) {
   EXPECT_EQ(lines, 31) << out;
   EXPECT_NE(out.find("Forms:"), std::string::npos);
   EXPECT_NE(out.find("Instruments alike by sound"), std::string::npos);
+  EXPECT_NE(out.find("rep%"), std::string::npos);
+  EXPECT_NE(out.find("nearest other song by timbre"), std::string::npos);
+  EXPECT_NE(out.find("Effect habits"), std::string::npos);
+}
+
+// Modules named one by one, with no labels, are measured alike: the figures
+// that need no labels, each song's nearest other song, and nothing that
+// needs the sections.
+TEST(Analysis, TheReportMeasuresModulesWithoutLabels) {
+  const std::string content = VARTOK_CONTENT;
+  const std::string command = std::string(VARTOK_SONGREPORT) + " " + content + "/fl_1.xm " + content + "/nx_0.it 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  const size_t first = out.find("\n  0 fl_1.xm"), second = out.find("\n  1 nx_0.it");
+  ASSERT_NE(first, std::string::npos) << out;
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_NE(out.substr(first, second - first).find("nx_0.it"), std::string::npos) << "the nearest song is named";
+  EXPECT_EQ(out.find("Forms:"), std::string::npos);
 }
 
 }  // namespace

@@ -47,19 +47,21 @@ TEST(SongText, ReadsSoundSettingsAndKits) {
                            "sound bass double snap detune 9 bright 40\n"
                            "sound harmony pulse50 hold delay 20\n"
                            "sound arp pulse short\n"
-                           "kit boom toms 120 hat 30\n";
+                           "sound drops fm bell ratio 3 bright 20\n"
+                           "kit boom toms 120 hat 30 metal 40\n";
   ASSERT_TRUE(ParseSongText(text, "palette.song", &t, &error)) << error;
   const struct {
     Role role;
     Wave wave;
     Shape shape;
     bool vibrato;
-    std::vector<int> settings;  // duty, sweep, detune, delay, bright; kUnset: any the seed settles
+    std::vector<int> settings;  // duty, sweep, detune, delay, bright, ratio; kUnset: any the seed settles
   } expected[] = {
-      {Role::Pad, Wave::Pwm, Shape::Hold, false, {12, 16, 0, 0, kUnset}},  // 0: does not apply
-      {Role::Bass, Wave::Double, Shape::Snap, false, {kUnset, 0, 9, 0, 40}},
-      {Role::Harmony, Wave::Pulse50, Shape::Hold, true, {0, 0, 0, 20, 100}},  // a delay asks for the vibrato
-      {Role::Lead, Wave::Pulse25, Shape::Pluck, false, {0, 0, 0, 0, 100}},  // an old line, as it always read
+      {Role::Pad, Wave::Pwm, Shape::Hold, false, {12, 16, 0, 0, kUnset, 0}},  // 0: does not apply
+      {Role::Bass, Wave::Double, Shape::Snap, false, {kUnset, 0, 9, 0, 40, 0}},
+      {Role::Harmony, Wave::Pulse50, Shape::Hold, true, {0, 0, 0, 20, 100, 0}},  // a delay asks for the vibrato
+      {Role::Lead, Wave::Pulse25, Shape::Pluck, false, {0, 0, 0, 0, 100, 0}},  // an old line, as it always read
+      {Role::Drops, Wave::Fm, Shape::Bell, false, {0, 0, 0, 0, 20, 3}},
   };
   for (const auto& e : expected) {
     const Sound& s = t.sounds[static_cast<int>(e.role)];
@@ -67,7 +69,7 @@ TEST(SongText, ReadsSoundSettingsAndKits) {
     EXPECT_EQ(s.wave, e.wave);
     EXPECT_EQ(s.shape, e.shape);
     EXPECT_EQ(s.vibrato, e.vibrato);
-    const std::vector<int> settings = {s.duty, s.sweep, s.detune, s.delay, s.bright};
+    const std::vector<int> settings = {s.duty, s.sweep, s.detune, s.delay, s.bright, s.ratio};
     for (size_t i = 0; i < settings.size(); ++i) {
       if (e.settings[i] == kUnset) {
         EXPECT_GT(settings[i], 0) << "setting " << i;
@@ -88,6 +90,7 @@ TEST(SongText, ReadsSoundSettingsAndKits) {
   EXPECT_EQ(t.kit.openHat, boom.openHat);
   EXPECT_EQ(t.kit.toms, 120);
   EXPECT_EQ(t.kit.hat, 30);
+  EXPECT_EQ(t.kit.metal, 40);
   ASSERT_TRUE(ParseSongText(kValid + "kit snarebody 0 toms 0\n", "k.song", &t, &error)) << error;
   EXPECT_EQ(t.kit.snareBody, 0);
   EXPECT_EQ(t.kit.toms, 0);
@@ -95,7 +98,7 @@ TEST(SongText, ReadsSoundSettingsAndKits) {
 }
 
 std::vector<int> KitValues(const Kit& k) {
-  return {k.kick, k.kickLow, k.kickLength, k.snare, k.snareBody, k.snareLength, k.hat, k.openHat, k.toms};
+  return {k.kick, k.kickLow, k.kickLength, k.snare, k.snareBody, k.snareLength, k.hat, k.openHat, k.toms, k.metal};
 }
 
 // What a description leaves open comes from its seed: the same seed settles
@@ -198,6 +201,8 @@ TEST(SongText, FaultsAreNamedWithFileAndLine) {
       {With("sound    pad", "sound pad pulse hold duty"), "bad.song:12: duty must be 5..50 percent"},
       {With("sound    pad", "sound pad pwm sweep 2"), "bad.song:12: sweep must be 4..256 cycles"},
       {With("sound    pad", "sound pad double detune 0"), "bad.song:12: detune must be 5..50 cents"},
+      {With("sound    pad", "sound pad fm ratio 9"), "bad.song:12: ratio must be 1..7"},
+      {With("sound    pad", "sound pad pulse ratio 2"), "bad.song:12: ratio does not shape the pulse waveform"},
       {With("sound    pad", "sound pad fat detune 1x"), "bad.song:12: detune must be 5..50 cents"},
       {With("sound    pad", "sound pad triangle delay 0"), "bad.song:12: delay must be 1..255 ticks"},
       {With("sound    pad", "sound pad saw bright 101"), "bad.song:12: bright must be 0..100"},

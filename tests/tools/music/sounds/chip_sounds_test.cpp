@@ -117,12 +117,14 @@ TEST(MusicSounds, BrightnessSoftensEveryWaveformAndKeepsItsPeak) {
     int duty, sweep, detune;
   } cases[] = {{Wave::Pulse25, 0, 0, 0}, {Wave::Triangle, 0, 0, 0}, {Wave::Saw, 0, 0, 0},
                {Wave::Pulse, 30, 0, 0},  {Wave::Pwm, 10, 8, 0},     {Wave::Double, 40, 0, 15},
-               {Wave::Fat, 0, 0, 15}};
+               {Wave::Fat, 0, 0, 15},    {Wave::Sync, 0, 0, 0},     {Wave::Sub, 30, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(WaveName(c.wave));
     double before = 0, asMade = 0, peakAsMade = 0;
     for (int bright : {100, 70, 40, 10}) {
-      const ChipInstrument in = MakeTone("t", Tone(c.wave, c.duty, c.sweep, c.detune, bright), 128);
+      Sound sound = Tone(c.wave, c.duty, c.sweep, c.detune, bright);
+      sound.ratio = 5;
+      const ChipInstrument in = MakeTone("t", sound, 128);
       int peak = 0;
       for (int16_t v : in.pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
       if (bright == 100) peakAsMade = peak;
@@ -157,6 +159,74 @@ TEST(MusicSounds, FixedWaveformsAndTheVibratoDelayKeepTheirMeaning) {
   EXPECT_EQ(late.vibratoSweep, 72);
 }
 
+// The power of each harmonic (1..16) of a one-cycle loop, as shares of the whole.
+std::vector<double> Harmonics(const std::vector<int16_t>& cycle) {
+  std::vector<double> power(17, 0.0);
+  double total = 0;
+  for (size_t k = 1; k <= 16; ++k) {
+    std::complex<double> sum = 0;
+    for (size_t i = 0; i < cycle.size(); ++i)
+      sum += static_cast<double>(cycle[i]) * std::polar(1.0, -2 * kPi * k * i / cycle.size());
+    power[k] = std::norm(sum);
+    total += power[k];
+  }
+  for (double& p : power) p /= total;
+  return power;
+}
+
+Sound Shaped(Wave wave, int bright, int ratio, int duty = 0) {
+  Sound s = Tone(wave, duty, 0, 0, bright);
+  s.ratio = ratio;
+  return s;
+}
+
+TEST(MusicSounds, SineFmSyncAndSubHaveTheirOwnPartials) {
+  const std::vector<int16_t> sine = MakeTone("t", Shaped(Wave::Sine, 100, 0), 128).pcm;
+  ASSERT_EQ(sine.size(), static_cast<size_t>(kLongCycleFrames));
+  EXPECT_GT(Harmonics(sine)[1], 0.999);
+
+  // fm: nothing but the sine when the modulator rests, partials spreading
+  // as it shakes harder; a modulator two partials up leaves the even ones out.
+  EXPECT_GT(Harmonics(MakeTone("t", Shaped(Wave::Fm, 0, 3), 128).pcm)[1], 0.999);
+  const std::vector<double> soft = Harmonics(MakeTone("t", Shaped(Wave::Fm, 30, 2), 128).pcm);
+  const std::vector<double> hard = Harmonics(MakeTone("t", Shaped(Wave::Fm, 80, 2), 128).pcm);
+  EXPECT_LT(hard[1], soft[1]);
+  EXPECT_LT(soft[1], 0.95);
+  for (const std::vector<double>* h : {&soft, &hard})
+    for (int k : {2, 4, 6}) EXPECT_LT((*h)[k], 1e-3) << "harmonic " << k;
+  EXPECT_GT(Harmonics(MakeTone("t", Shaped(Wave::Fm, 80, 1), 128).pcm)[2], 0.01);
+
+  // sync: the further the synced saw climbs, the more of it lies high.
+  auto highShare = [](const std::vector<double>& h) {
+    double high = 0;
+    for (size_t k = 4; k < h.size(); ++k) high += h[k];
+    return high;
+  };
+  EXPECT_LT(highShare(Harmonics(MakeTone("t", Shaped(Wave::Sync, 100, 1), 128).pcm)),
+            highShare(Harmonics(MakeTone("t", Shaped(Wave::Sync, 100, 6), 128).pcm)));
+
+  // sub: the square an octave down carries the fundamental, the pulse the
+  // octave above it.
+  const std::vector<double> sub = Harmonics(MakeTone("t", Shaped(Wave::Sub, 100, 0, 25), 128).pcm);
+  EXPECT_GT(sub[1], sub[2]);
+  EXPECT_GT(sub[2], sub[4]);
+  EXPECT_GT(sub[2], 0.1);
+}
+
+TEST(MusicSounds, TheBellEnvelopeFallsWithoutHolding) {
+  int sustain = 0;
+  const std::vector<EnvelopePoint> bell = ShapePoints(Shape::Bell, &sustain);
+  EXPECT_EQ(sustain, -1);
+  ASSERT_GE(bell.size(), 3u);
+  EXPECT_EQ(bell.front().value, 64);
+  EXPECT_EQ(bell.back().value, 0);
+  EXPECT_GT(bell.back().tick, 100) << "a long ring";
+  for (size_t i = 1; i < bell.size(); ++i) {
+    EXPECT_GT(bell[i].tick, bell[i - 1].tick);
+    EXPECT_LT(bell[i].value, bell[i - 1].value);
+  }
+}
+
 // The frequency of a drum from the first half cycle that starts after
 // `from` seconds: the time between two zero crossings.
 double HalfCycleHz(const std::vector<int16_t>& pcm, double from) {
@@ -189,6 +259,23 @@ double Centroid(const std::vector<int16_t>& pcm) {
     total += std::abs(sum);
   }
   return weighted / total;
+}
+
+// The loudest 20-Hz stretch of the spectrum (first 2048 frames, 1 to 8 kHz)
+// over the mean stretch.
+double Peakiness(const std::vector<int16_t>& pcm) {
+  const size_t n = std::min<size_t>(2048, pcm.size());
+  std::vector<double> bins;
+  for (size_t k = n / 16; k < n / 2; ++k) {
+    std::complex<double> sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += static_cast<double>(pcm[i]) * std::polar(1.0, -2 * kPi * k * i / n);
+    bins.push_back(std::norm(sum));
+  }
+  double mean = 0;
+  for (double b : bins) mean += b / bins.size();
+  std::vector<double> smooth;
+  for (size_t k = 1; k + 1 < bins.size(); ++k) smooth.push_back((bins[k - 1] + bins[k] + bins[k + 1]) / 3);
+  return *std::max_element(smooth.begin(), smooth.end()) / mean;
 }
 
 // Where in time the sample's energy sits, in seconds.
@@ -253,6 +340,10 @@ TEST(MusicSounds, KitsDifferInKickSnareAndHats) {
             Centroid(MakeDrum(Drum::Crash, Named("snap"), 128).pcm));
   EXPECT_LT(EnergyCentre(MakeDrum(Drum::OpenHat, Named("snap"), 128).pcm),
             EnergyCentre(MakeDrum(Drum::OpenHat, Named("tape"), 128).pcm));
+  // Metal clangs at a few partials where plain hats hiss evenly: the
+  // spectrum's loudest stretch stands far above its mean.
+  EXPECT_GT(Peakiness(MakeDrum(Drum::OpenHat, Named("steel"), 128).pcm),
+            2 * Peakiness(MakeDrum(Drum::OpenHat, Named("tape"), 128).pcm));
 }
 
 TEST(MusicSounds, SnareColourAndBodyMoveItsSpectrum) {
