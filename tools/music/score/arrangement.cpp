@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/music/score/form.h"
+#include "tools/music/score/pattern_context.h"
 
 namespace {
 
@@ -16,12 +17,111 @@ constexpr double kChorusDrums = 0.82, kChorusBass = 0.9;
 
 bool IsRhythmPart(Role role) { return role == Role::Bass || role == Role::Arp || role == Role::Drums; }
 
-// The first bar of the plan's pattern counted from the section's start, and
-// the section's length in bars.
-int SectionBar(const PatternPlan& plan, int bar) { return plan.part * kBarsPerPattern + bar; }
+// The bar of the plan's pattern counted from the section's start, and the
+// section's length in bars. The turnaround stands for the first four bars
+// of the section the song loops back to.
+int SectionBar(const PatternPlan& plan, int bar) { return (plan.turnaround ? 0 : plan.part) * kBarsPerPattern + bar; }
 int SectionBars(const PatternPlan& plan) { return static_cast<int>(plan.section->chords.size()); }
 
+// Whether the bar lies in the section's second phrase or later; a section
+// of one phrase counts as there from its start. The turnaround stands for
+// the first phrase of a verse the song loops to (so a part that waits for
+// the verse's second phrase waits across the loop), and for a chorus as a
+// whole: a chorus opens with its crash and its hook, and the full line-up
+// before the loop meets it at the level it starts with.
+bool SecondPhrase(const PatternPlan& plan, int bar) {
+  if (plan.turnaround) return plan.section->kind != SectionKind::Verse;
+  return SectionBars(plan) <= kBarsPerPattern || SectionBar(plan, bar) >= kBarsPerPattern;
+}
+
+bool In(Roles roles, Role role) { return (roles & RoleBit(role)) != 0; }
+
+// The roles of `from` that the song has, in that order.
+std::vector<Role> Present(const SongText& song, std::initializer_list<Role> from) {
+  std::vector<Role> out;
+  for (Role r : from)
+    if (HasRole(song, r)) out.push_back(r);
+  return out;
+}
+
+Role Pick(Rng& rng, const std::vector<Role>& from) { return from[static_cast<size_t>(rng.below(static_cast<int>(from.size())))]; }
+
 }  // namespace
+
+LineUp SongLineUp(const SongText& song) {
+  LineUp l;
+  // A stream of its own, so that the line-up leaves the seed's other
+  // choices as they were.
+  Rng rng(song.seed ^ 0x6C8E9CF5u);
+  rng.next();
+  const bool arp = HasRole(song, Role::Arp), pad = HasRole(song, Role::Pad);
+  // The verse carries its chords on one part: the arpeggio, or the pad
+  // where there is no arpeggio or the seed prefers it; the other waits for
+  // the chorus.
+  const bool padVerse = pad && (!arp || rng.chance(35));
+  const Role chords = padVerse ? Role::Pad : Role::Arp;
+  l.verseRests = RoleBit(Role::Harmony);
+  if (arp && pad) l.verseRests |= RoleBit(padVerse ? Role::Arp : Role::Pad);
+  // One colour part the verse leaves to the chorus. A song of more
+  // choruses than verses with one colour part keeps it for the chorus's
+  // answering phrase as well (below).
+  const std::vector<Role> colours = Present(song, {Role::Echo, Role::Hats, Role::Drops});
+  const long choruses = std::count_if(song.play.begin(), song.play.end(),
+                                      [&](int s) { return song.sections[s].kind == SectionKind::Chorus; });
+  const long verses = std::count_if(song.play.begin(), song.play.end(),
+                                    [&](int s) { return song.sections[s].kind == SectionKind::Verse; });
+  const bool chorusColour = colours.size() == 1 && colours[0] != Role::Hats && choruses > verses;
+  Role verseColour = Role::Lead;
+  if (!colours.empty()) {
+    verseColour = Pick(rng, colours);
+    l.verseRests |= RoleBit(verseColour);
+  } else if (HasRole(song, chords)) {
+    // A band with no colour part to spare holds its chords back for the
+    // verse's first phrase: the lead over the bass and the beat.
+    l.verseLate = RoleBit(chords);
+  }
+  // The first verse after the intro lets its bass, or its chords, come in
+  // with its second phrase.
+  const Role entering = HasRole(song, chords) && rng.chance(40) ? chords : Role::Bass;
+  if (HasRole(song, entering)) l.firstVerseLate = RoleBit(entering);
+  // Before a chorus the hats drop out, or (without hats of their own) the
+  // arpeggio holds back until its climb.
+  if (HasRole(song, Role::Hats) && verseColour != Role::Hats) {
+    l.beforeChorus = RoleBit(Role::Hats);
+  } else if (chords == Role::Arp && HasRole(song, Role::Arp) && !In(l.verseLate, Role::Arp)) {
+    l.beforeChorus = RoleBit(Role::Arp);
+  }
+  // The chorus opens its second phrase with a part of its own, another than
+  // the one the verse left out; a band whose only colour part waits for the
+  // chorus plays it from the chorus's first bar.
+  std::vector<Role> lifts = Present(song, {Role::Echo, Role::Harmony, Role::Drops});
+  if (padVerse && arp) lifts.push_back(Role::Arp);
+  if (!padVerse && pad) lifts.push_back(Role::Pad);
+  lifts.erase(std::remove(lifts.begin(), lifts.end(), verseColour), lifts.end());
+  if (!lifts.empty()) {
+    l.chorusLate = RoleBit(Pick(rng, lifts));
+  } else if (colours.empty() && HasRole(song, chords)) {
+    // A band of four lets its chords answer the hook, lifted an octave.
+    l.chorusLate = RoleBit(chords);
+  }
+  if (chorusColour) l.chorusLate = RoleBit(colours[0]);
+  // The break: the lead and its echo over one chord part, the pad where
+  // there is one.
+  l.breakParts = RoleBit(Role::Lead) | RoleBit(Role::Echo) | RoleBit(pad ? Role::Pad : Role::Arp);
+  // The intro's build: chords first, or the beat first, or the bass under
+  // the chords; the hats, drops and the second chord part last.
+  const int order = rng.below(3);
+  const Role firstChords = pad && !arp ? Role::Pad : arp ? Role::Arp : Role::Pad;
+  std::vector<Role> steps;
+  if (order == 0) steps = {firstChords, Role::Bass, Role::Drums};
+  if (order == 1) steps = {Role::Drums, Role::Bass, firstChords};
+  if (order == 2) steps = {firstChords, Role::Drums, Role::Bass};
+  for (Role r : {Role::Hats, Role::Drops, Role::Pad})
+    if (std::find(steps.begin(), steps.end(), r) == steps.end()) steps.push_back(r);
+  for (Role r : steps)
+    if (HasRole(song, r)) l.introSteps.push_back(r);
+  return l;
+}
 
 double RoleLevel(SectionKind kind, Role role) {
   if (kind == SectionKind::Chorus && role == Role::Drums) return kChorusDrums;
@@ -32,29 +132,42 @@ double RoleLevel(SectionKind kind, Role role) {
   return 1.0;
 }
 
-bool RolePlays(const SongText& song, const PatternPlan& plan, Role role, int bar) {
+bool RolePlays(const LineUp& l, const PatternPlan& plan, Role role, int bar) {
+  if (role == Role::Lead) return true;
   switch (plan.section->kind) {
-    case SectionKind::Intro:
-      // The intro builds: the beat and the pad join halfway.
-      if (role == Role::Drums || role == Role::Pad)
-        return SectionBar(plan, bar) * 2 >= SectionBars(plan);
-      return true;
+    case SectionKind::Intro: {
+      // The intro builds: one part at a time, evenly over its bars, the
+      // last one in by its final bar.
+      if (role == Role::Echo) return true;
+      if (role == Role::Harmony) return false;
+      const auto at = std::find(l.introSteps.begin(), l.introSteps.end(), role);
+      if (at == l.introSteps.end()) return false;
+      const int step = static_cast<int>(at - l.introSteps.begin());
+      const int steps = static_cast<int>(l.introSteps.size());
+      const int bars = SectionBars(plan);
+      // Step k of n comes in at bar k * bars / n, rounded down to an even bar in longer intros.
+      int from = step * bars / steps;
+      if (bars >= 2 * kBarsPerPattern) from -= from % 2;
+      return SectionBar(plan, bar) >= from;
+    }
     case SectionKind::Verse:
     case SectionKind::Outro:
-      // The pad waits for the chorus where an arpeggio carries the chords.
-      if (role == Role::Pad) return !HasRole(song, Role::Arp);
-      return role != Role::Harmony;
-    case SectionKind::Chorus:
+      if (In(l.verseRests, role)) return false;
+      if (In(l.verseLate, role) && !SecondPhrase(plan, bar)) return false;
+      if (plan.firstVerse && In(l.firstVerseLate, role) && !SecondPhrase(plan, bar)) return false;
+      // The last four bars before a chorus leave the part out, its climb
+      // into the chorus aside.
+      if (plan.intoChorus && In(l.beforeChorus, role))
+        return role == Role::Arp && bar == kBarsPerPattern - 1;
       return true;
-    case SectionKind::Break: {
+    case SectionKind::Chorus:
+      if (In(l.chorusLate, role)) return plan.finalChorus || SecondPhrase(plan, bar);
+      return true;
+    case SectionKind::Break:
       // Stripped to the melody and one chord part; the drums' fill in the
       // section's last bar leads out of it.
-      if (role == Role::Lead || role == Role::Echo) return true;
-      if (role == Role::Pad) return true;
-      if (role == Role::Arp) return !HasRole(song, Role::Pad);
       if (role == Role::Drums) return plan.lastPart && bar == kBarsPerPattern - 1;
-      return false;
-    }
+      return In(l.breakParts, role);
   }
   return true;
 }
@@ -80,8 +193,9 @@ double Accent(int row, int rowsPerBar, int rowsPerBeat) {
 
 double HatAccent(int row, int rowsPerBeat) { return row % (rowsPerBeat / 2) == 0 ? 1.0 : kGhost; }
 
-void ArrangePattern(const SongText& song, const PatternPlan& plan, const std::vector<ChipInstrument>& instruments,
-                    ScorePattern* pattern) {
+void ArrangePattern(const SongText& song, const Band& band, const PatternPlan& plan,
+                    const std::vector<ChipInstrument>& instruments, ScorePattern* pattern) {
+  const LineUp lineUp = SongLineUp(song);
   const int rowsPerBar = pattern->rows / kBarsPerPattern;
   const double level = SectionLevel(plan.section->kind);
   for (int ch = 0; ch < pattern->channels && ch < static_cast<int>(song.channels.size()); ++ch) {
@@ -90,7 +204,11 @@ void ArrangePattern(const SongText& song, const PatternPlan& plan, const std::ve
     for (int row = 0; row < pattern->rows; ++row) {
       const int bar = row / rowsPerBar;
       ScoreCell& cell = pattern->at(row, ch);
-      if (!RolePlays(song, plan, role, bar)) {
+      // A crash opening the section rings on the hats' channel even where
+      // the hats themselves rest.
+      const bool crash = role == Role::Hats && row == 0 && band.instrument[kCrash] &&
+                         cell.instrument == band.instrument[kCrash];
+      if (!RolePlays(lineUp, plan, role, bar) && !crash) {
         // A note left sounding from before is let go where the part rests.
         const bool first = row % rowsPerBar == 0 && (playing || row == 0);
         cell = ScoreCell();

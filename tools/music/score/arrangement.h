@@ -1,26 +1,38 @@
-// The arrangement, laid over the patterns the parts wrote: which parts play
-// in each section and how loud, and accents by place in the bar.
+// The arrangement, laid over the patterns the parts wrote: who plays in
+// each section and how loud, and accents by place in the bar. Parts enter
+// and drop out at phrase boundaries, as the song's seed chooses once for the
+// whole song (its line-up), so that sections of one kind sound alike and
+// the songs do not share one template:
 //
-//   section  parts                                   level
-//   intro    first half: no kick, snare or pad;      0.85
-//            second half: the whole band
-//   verse    the band without harmony, and without    0.85
-//            the pad where an arpeggio carries the
-//            chords; its pad and echo further back
-//   chorus   the whole band, the loudest              1.15
-//   break    the lead (with its echo) over the pad,   0.95
-//            or the arpeggio without one; the drums
-//            come back in the last bar for the fill
-//   outro    as the verse, so that a song turning     0.85
-//            back to its verse stays level
+//   section  parts                                        level
+//   intro    builds: the lead (and its echo) with one     0.85
+//            part, the others joining one at a time
+//            (chords, bass, beat and the rest in an
+//            order of the song's own)
+//   verse    the band without harmony, with one chord     0.85
+//            part, without a colour part the chorus
+//            keeps (the echo, the hats or the drops);
+//            in the first verse one part (the bass or
+//            the chords) waits for the fifth bar; the
+//            hats drop for the last four bars before a
+//            chorus; its pad and echo further back
+//   chorus   the whole band, the loudest; one part        1.15
+//            (echo, harmony, drops or the chord part
+//            the verse leaves out) joins at the fifth
+//            bar, in the last chorus from the first
+//   break    the lead and its echo over one chord part;   0.95
+//            the drums come back in the last bar for
+//            the fill
+//   outro    as the verse, so that a song turning back    0.85
+//            to its verse stays level
 //
 // The rhythm parts (bass, arpeggio, drums) accent the bar's downbeat, then
 // its beats, its eighths, and leave the notes between as ghost notes; the
 // hats keep the groove's own lift on the off-beat eighths and ghost only the
 // sixteenths between them. The drums' roll and the arpeggio's climb into a
 // chorus keep their crescendo.
-// Like the parts, the arrangement depends only on the pattern's section, its
-// place in it and its variant.
+// Like the parts, the arrangement depends only on the pattern's plan: its
+// section, its place in it and its variant.
 #pragma once
 
 #include <vector>
@@ -29,8 +41,26 @@
 #include "tools/music/score/score.h"
 #include "tools/music/song/song_text.h"
 
+// A set of roles, one bit each.
+using Roles = unsigned;
+constexpr Roles RoleBit(Role role) { return 1u << static_cast<unsigned>(role); }
+
+// Who plays where in one song, chosen from its seed among the parts its
+// channels have.
+struct LineUp {
+  std::vector<Role> introSteps;  // the intro brings these in one at a time, the lead and echo from its start
+  Roles verseRests = 0;          // what every verse (and the outro) leaves to the chorus
+  Roles verseLate = 0;           // what joins every verse at its fifth bar
+  Roles firstVerseLate = 0;      // what joins the first verse after the intro at its fifth bar
+  Roles beforeChorus = 0;        // what drops for the last four bars before a chorus
+  Roles chorusLate = 0;          // what joins the chorus at its fifth bar (the last chorus: its first)
+  Roles breakParts = 0;          // who plays in a break (the drums' closing fill aside)
+};
+
+LineUp SongLineUp(const SongText& song);
+
 // Whether the role plays in the given bar (0..3) of the planned pattern.
-bool RolePlays(const SongText& song, const PatternPlan& plan, Role role, int bar);
+bool RolePlays(const LineUp& lineUp, const PatternPlan& plan, Role role, int bar);
 
 // The section's level: the factor its note volumes take (up to the volume
 // column's top).
@@ -47,10 +77,11 @@ double Accent(int row, int rowsPerBar, int rowsPerBeat);
 // The hats' accent: 1 on every eighth, the ghost notes' between.
 double HatAccent(int row, int rowsPerBeat);
 
-// Silences the parts that rest and scales every struck note's volume (the
+// Silences the parts that rest (a crash opening the section rings on where
+// the hats rest) and scales every struck note's volume (the
 // instrument's own volume where the cell sets none) by the section's level
 // and, for the rhythm parts, its accent. In a song that swings, the notes
 // struck on the off-beat sixteenths (odd rows) come the song's swing in
 // ticks late (a note delay) where their cell has no other effect.
-void ArrangePattern(const SongText& song, const PatternPlan& plan, const std::vector<ChipInstrument>& instruments,
-                    ScorePattern* pattern);
+void ArrangePattern(const SongText& song, const Band& band, const PatternPlan& plan,
+                    const std::vector<ChipInstrument>& instruments, ScorePattern* pattern);

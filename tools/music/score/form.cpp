@@ -74,7 +74,7 @@ void MakeInstruments(const SongText& t, Score* score, Band* band) {
 ScorePattern ArrangedPattern(const SongText& t, const Band& band, const PatternPlan& plan, const Score& score) {
   ScorePattern pattern = ComposePattern(t, band, plan);
   ApplyHabits(t, ChooseHabits(t), plan, score.instruments, &pattern);
-  ArrangePattern(t, plan, score.instruments, &pattern);
+  ArrangePattern(t, band, plan, score.instruments, &pattern);
   return pattern;
 }
 
@@ -85,13 +85,18 @@ ScorePattern ArrangedPattern(const SongText& t, const Band& band, const PatternP
 // level (a closing fill or held chord made slow songs jump by 2 to 5 dB).
 // The pattern is the last order's own, so that a jump back written into it
 // is heard only there.
-void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart, ComposedScore* out) {
+// Its line-up is that of the restart's first four bars, so that no part
+// comes or goes across the loop.
+void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart, bool firstVerse,
+                       ComposedScore* out) {
   Score& score = out->score;
   const Section& last = t.sections[t.play.back()];
   Section turn = last;
   turn.kind = restart == SectionKind::Intro || restart == SectionKind::Outro ? SectionKind::Verse : restart;
   const int parts = static_cast<int>(last.chords.size()) / kBarsPerPattern;
-  const PatternPlan plan{&turn, parts - 1, true, false, 1};
+  PatternPlan plan{&turn, parts - 1, true, false, 1};
+  plan.turnaround = true;
+  plan.firstVerse = firstVerse && turn.kind == SectionKind::Verse;
   const int ending = score.orders.back();
   if (std::count(score.orders.begin(), score.orders.end(), ending) == 1) {
     score.patterns[ending] = ArrangedPattern(t, band, plan, score);
@@ -132,20 +137,22 @@ bool ComposeScore(const SongText& t, ComposedScore* out, std::string* error) {
   for (const Section& s : t.sections)
     if (std::count(t.play.begin(), t.play.end(), static_cast<int>(&s - t.sections.data())) == 0)
       return Fail(t, s.line, std::string("section ") + SectionName(s.kind) + " is never played", error);
-  // Every section that is played gets its patterns; a verse or chorus played
-  // more than once gets a varied set for each time round, up to three, which
-  // then take turns after the first. A section's last pattern before a
-  // chorus builds up to it, and the last chorus gets patterns of its own with
-  // a countermelody. A pattern is made when it is first played and then
-  // repeated.
-  constexpr int kRounds = 3;
-  std::map<std::tuple<int, int, int, bool, bool>, int> made;
+  // Every section that is played gets its patterns, made when first played
+  // and then repeated: a verse or chorus that comes back replays them, so
+  // the hook returns as itself. A pattern differs only where its plan does:
+  // the first verse's opening phrase (a part still to come in), a section's
+  // last pattern before a chorus (building up to it), and the last chorus
+  // (the whole band and a countermelody over the same lead). A pattern's
+  // name counts its variants: "verse 1a", "verse 1b".
+  std::map<std::tuple<int, int, bool, bool, bool>, int> made;
+  std::map<std::pair<int, int>, int> variants;
   auto pattern = [&](int si, const PatternPlan& plan) {
-    const auto key = std::make_tuple(si, plan.part, plan.round, plan.intoChorus, plan.finalChorus);
+    const auto key = std::make_tuple(si, plan.part, plan.intoChorus, plan.finalChorus, plan.firstVerse);
     if (made.count(key)) return made[key];
     score.patterns.push_back(ArrangedPattern(t, band, plan, score));
+    const int variant = variants[{si, plan.part}]++;
     char name[32];
-    std::snprintf(name, sizeof name, "%s %d%c", SectionName(plan.section->kind), plan.part + 1, 'a' + plan.round);
+    std::snprintf(name, sizeof name, "%s %d%c", SectionName(plan.section->kind), plan.part + 1, 'a' + variant);
     out->patternNames.push_back(name);
     std::vector<int> roots;
     for (int bar = 0; bar < kBarsPerPattern; ++bar)
@@ -158,38 +165,25 @@ bool ComposeScore(const SongText& t, ComposedScore* out, std::string* error) {
     if (t.sections[t.play[i]].kind == SectionKind::Chorus) lastChorus = i;
   // The song loops to what follows its intro.
   const size_t restart = t.play.size() > 1 && t.sections[t.play[0]].kind == SectionKind::Intro ? 1 : 0;
-  // A lifted chorus counts as its home-key chorus played once more, so it
-  // varies as that chorus's next time round would.
-  std::vector<int> home(t.sections.size());
-  for (size_t si = 0; si < t.sections.size(); ++si) {
-    home[si] = static_cast<int>(si);
-    for (size_t other = 0; other < t.sections.size(); ++other)
-      if (t.sections[si].lift && !t.sections[other].lift && t.sections[other].kind == t.sections[si].kind)
-        home[si] = static_cast<int>(other);
-  }
-  std::vector<int> playedSoFar(t.sections.size(), 0);
+  // The verse right after the intro brings a part in at its second phrase.
+  const bool firstVerse = restart == 1 && t.sections[t.play[1]].kind == SectionKind::Verse;
   for (size_t i = 0; i < t.play.size(); ++i) {
     const int si = t.play[i];
     const Section& s = t.sections[si];
-    const long plays = std::count_if(t.play.begin(), t.play.end(), [&](int k) { return home[k] == home[si]; });
-    const bool varied = s.kind == SectionKind::Verse || s.kind == SectionKind::Chorus;
-    const int rounds = varied ? static_cast<int>(std::min<long>(plays, kRounds)) : 1;
-    const int played = playedSoFar[home[si]]++;
-    const int round = played < rounds ? played : rounds == 1 ? 0 : 1 + (played - 1) % (rounds - 1);
     const bool into = i + 1 < t.play.size() && t.sections[t.play[i + 1]].kind == SectionKind::Chorus;
     if (i == restart) score.restart = static_cast<int>(score.orders.size());
     const int parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
     const int first = static_cast<int>(score.orders.size());
     out->sections.push_back(SectionOrders{s.kind, first, first + parts});
     for (int part = 0; part < parts; ++part) {
-      PatternPlan plan{&s, part, round > 0, part == parts - 1};
-      plan.round = round;
+      PatternPlan plan{&s, part, false, part == parts - 1};
       plan.intoChorus = into && plan.lastPart;
       plan.finalChorus = i == lastChorus;
+      plan.firstVerse = firstVerse && i == restart && part == 0 && parts > 1;
       score.orders.push_back(pattern(si, plan));
     }
   }
-  EndWithTurnaround(t, band, t.sections[t.play[restart]].kind, out);
+  EndWithTurnaround(t, band, t.sections[t.play[restart]].kind, firstVerse, out);
 
   out->seconds = ScoreSeconds(score);
   if (out->seconds < kMinSongSeconds || out->seconds > kMaxSongSeconds) {

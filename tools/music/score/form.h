@@ -12,11 +12,12 @@
 // chorus). The lead sings four-bar phrases (melody.h): the chorus states the
 // song's hook and develops it, the verse a calmer cell grown from it, an
 // answer climbs to the phrase's top and a cadence closes it, half or full. A
-// verse or chorus played again gets a varied set of patterns for each time
-// round, up to three; a lifted final chorus counts as the next time round.
-// The echo channel repeats the lead a few rows later and quieter; the
-// harmony doubles it a third below in the chorus, and the last chorus adds a
-// countermelody (counterline.h).
+// verse or chorus that comes back replays its patterns, so the hook returns
+// as itself; the last chorus keeps the lead's rows (lifted where the song
+// says so) under the whole band and a countermelody (counterline.h), and the
+// arrangement (arrangement.h) brings parts in and out by phrase. The echo
+// channel repeats the lead a few rows later and quieter; the harmony doubles
+// it a third below in the chorus.
 #pragma once
 
 #include <string>

@@ -48,11 +48,15 @@ Band MakeBand(const SongText& song);
 struct PatternPlan {
   const Section* section;
   int part;       // which four bars of the section
-  bool variant;   // the second time round
+  bool variant;   // a varied phrase: the turnaround that leads back into the song
   bool lastPart;  // the section ends with this pattern
-  int round = 0;  // which time round: 0, 1 (variant) or 2
+  int round = 0;  // how far the phrase is varied: 0, 1 (variant) or 2
   bool intoChorus = false;   // a chorus follows: the pattern's last bar builds up to it
   bool finalChorus = false;  // the song's last chorus: a countermelody joins the lead
+  bool firstVerse = false;   // the verse right after the intro, where a part waits for the second phrase
+  // The song's closing pattern, arranged as the first four bars of the
+  // section it loops back to, so that the line-up holds across the loop.
+  bool turnaround = false;
 };
 
 ScorePattern ComposePattern(const SongText& song, const Band& band, const PatternPlan& plan);

@@ -74,7 +74,17 @@ int ChannelOf(const SongText& t, Role r) {
   return -1;
 }
 
-// The lines of every pattern against the chords of its bars.
+// Whether the channel strikes a note in the bar: the arrangement lets
+// parts rest for whole bars.
+bool Strikes(const ScorePattern& p, int ch, int bar, int rowsPerBar) {
+  for (int row = bar * rowsPerBar; row < (bar + 1) * rowsPerBar; ++row)
+    if (p.at(row, ch).note >= 0) return true;
+  return false;
+}
+
+// The lines of every pattern against the chords of its bars: where the bass
+// plays it starts each bar on the root (and it plays in every bar of a
+// chorus), and where the echo plays it follows the lead.
 void CheckPatterns(const ComposedSong& song) {
   const SongText& t = song.text;
   const Score& s = song.score;
@@ -98,7 +108,7 @@ void CheckPatterns(const ComposedSong& song) {
         // The break is stripped down: no bass.
         for (int row = bar * s.rowsPerBar; row < (bar + 1) * s.rowsPerBar; ++row)
           EXPECT_LT(p.at(row, bass).note, 0) << name << " row " << row << ": a bass note in the break";
-      } else {
+      } else if (section->kind == SectionKind::Chorus || Strikes(p, bass, bar, s.rowsPerBar)) {
         EXPECT_TRUE(b.note >= 0 && b.note % 12 == bassClass)
             << name << " bar " << bar << ": the bass starts off the root";
       }
@@ -114,6 +124,7 @@ void CheckPatterns(const ComposedSong& song) {
     }
     if (echo >= 0)
       for (int row = t.echoDelay; row < p.rows; ++row) {
+        if (!Strikes(p, echo, row / s.rowsPerBar, s.rowsPerBar)) continue;
         const ScoreCell& l = p.at(row - t.echoDelay, lead);
         const ScoreCell& e = p.at(row, echo);
         EXPECT_EQ(e.note, l.note) << name << " row " << row << ": the echo does not follow";
@@ -183,11 +194,16 @@ TEST(Composer, BassesHoldPedalsAndBarsChangeChordAtTheThirdBeat) {
               ++held;
             }
         if (early.text == late.text) continue;
-        ++changes;
         const int at = b * bar + kChangeRow;
-        ASSERT_GE(p.at(at, bass).note, 0) << name << " bar " << b << ": the bass does not change";
-        EXPECT_EQ(p.at(at, bass).note % 12, late.root) << name << " bar " << b;
-        EXPECT_EQ(p.at(b * bar, bass).note % 12, early.root) << name << " bar " << b;
+        // A part the arrangement rests for the bar changes nothing.
+        if (Strikes(p, bass, b, bar)) {
+          ++changes;
+          ASSERT_GE(p.at(at, bass).note, 0) << name << " bar " << b << ": the bass does not change";
+          EXPECT_EQ(p.at(at, bass).note % 12, late.root) << name << " bar " << b;
+          EXPECT_EQ(p.at(b * bar, bass).note % 12, early.root) << name << " bar " << b;
+        }
+        if (!Strikes(p, arp, b, bar)) continue;
+        ++changes;
         ASSERT_GE(p.at(at, arp).note, 0) << name << " bar " << b << ": the arpeggio does not change";
         EXPECT_EQ(p.at(at, arp).note % 12, late.root) << name << " bar " << b;
         EXPECT_EQ(p.at(at, arp).param, late.third << 4 | (late.seventh ? late.seventh : late.fifth));
@@ -230,28 +246,54 @@ TEST(Composer, TheLiftRaisesTheFinalChorusAndTheOutroComesHome) {
             EXPECT_EQ(b.param, a.param);
           }
       }
+      // The outro's chords sound in the home key: the bass and the arpeggio
+      // on their roots, the pad on a chord tone, whichever of them play
+      // (the bass may wait for the verse the song loops to).
       const ScorePattern& outro = song.score.patterns[o[12]];
-      const int bass = ChannelOf(t, Role::Bass);
-      for (int b = 0; b < kBarsPerPattern; ++b)
-        EXPECT_EQ(outro.at(b * song.score.rowsPerBar, bass).note % 12, t.sections[4].chords[b].root);
+      const int rowsPerBar = song.score.rowsPerBar;
+      for (int b = 0; b < kBarsPerPattern; ++b) {
+        const Chord& chord = t.sections[4].chords[b];
+        int heard = 0;
+        for (Role r : {Role::Bass, Role::Arp, Role::Pad}) {
+          const ScoreCell& c = outro.at(b * rowsPerBar, ChannelOf(t, r));
+          if (c.note < 0) continue;
+          ++heard;
+          if (r == Role::Pad) {
+            const std::vector<int> tones = ChordClasses(chord);
+            EXPECT_NE(std::find(tones.begin(), tones.end(), c.note % 12), tones.end()) << "bar " << b;
+          } else {
+            EXPECT_EQ(c.note % 12, chord.root) << RoleName(r) << " bar " << b;
+          }
+        }
+        EXPECT_GE(heard, 1) << "bar " << b;
+      }
     }
   }
 }
 
-TEST(Composer, RepeatsSectionsAndVariesThemTheSecondTime) {
+// A verse or chorus that comes back replays its patterns: the hook returns
+// as itself. The first verse differs only where a part waits for its second
+// phrase, and the last chorus keeps the first's lead under the whole band and
+// a countermelody.
+TEST(Composer, SectionsReturnAsThemselvesAndTheLastChorusAddsToTheFirst) {
   ComposedSong song;
   std::string error;
   ASSERT_TRUE(ComposeSongText(kValid, "v.song", &song, &error)) << error;
   const std::vector<int>& o = song.score.orders;
-  // intro, verse (2), chorus (2), verse b (2), chorus b (2), break, chorus c (2), outro.
+  // intro, verse (2), chorus (2), verse (2), chorus (2), break, chorus (2), outro.
   ASSERT_EQ(o.size(), 13u);
   EXPECT_EQ(std::set<int>(o.begin(), o.end()).size(), song.score.patterns.size())
       << "every pattern is played";
   std::vector<std::string> names;
   for (int p : o) names.push_back(song.patternNames[p]);
   EXPECT_EQ(names, (std::vector<std::string>{"intro 1a", "verse 1a", "verse 2a", "chorus 1a", "chorus 2a",
-                                             "verse 1b", "verse 2b", "chorus 1b", "chorus 2b", "break 1a",
-                                             "chorus 1c", "chorus 2c", "outro 1a"}));
+                                             "verse 1b", "verse 2a", "chorus 1a", "chorus 2a", "break 1a",
+                                             "chorus 1b", "chorus 2b", "outro 1a"}));
+  // The second chorus is the first, order for order; so is the second
+  // verse's second phrase.
+  EXPECT_EQ(o[7], o[3]);
+  EXPECT_EQ(o[8], o[4]);
+  EXPECT_EQ(o[6], o[2]);
   const int lead = ChannelOf(song.text, Role::Lead);
   auto leadLine = [&](int p) {
     std::vector<int> line;
@@ -259,9 +301,11 @@ TEST(Composer, RepeatsSectionsAndVariesThemTheSecondTime) {
       line.push_back(song.score.patterns[p].at(row, lead).note);
     return line;
   };
-  EXPECT_NE(leadLine(o[1]), leadLine(o[5])) << "the second verse varies the first";
-  EXPECT_EQ(leadLine(o[1]).front(), leadLine(o[5]).front()) << "but starts the same way";
-  for (int before : {o[3], o[7]}) EXPECT_NE(leadLine(o[10]), leadLine(before)) << "the third chorus varies both";
+  EXPECT_EQ(leadLine(o[1]), leadLine(o[5])) << "the verse sings as it did";
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NE(o[10 + k], o[3 + k]) << "the last chorus adds to the first";
+    EXPECT_EQ(leadLine(o[10 + k]), leadLine(o[3 + k])) << "the last chorus keeps the hook's rows";
+  }
 
   // Same description, same bytes; another seed, another tune.
   ComposedSong again, other;

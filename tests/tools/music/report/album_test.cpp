@@ -2,7 +2,8 @@
 // made (their rendering and their pattern data, never the composer's score):
 // choruses that lift above their verses, loudness that moves between
 // sections, a lead that starts early and sings more than it spells chords,
-// and songs that do not share their forms, progressions or instruments.
+// parts that rest and sections that come back as themselves, and songs that
+// do not share their forms, progressions or instruments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +93,37 @@ void ExpectTheLeadStartsEarlyAndSingsBetweenChordTones(const Album& a) {
   EXPECT_GE(static_cast<double>(resolved) / nonChord, 0.85) << "strong-beat dissonances left hanging";
 }
 
+double Mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+// Songs breathe and come back: parts rest in most 16-row blocks (never all
+// playing in more than 60 % of a song's blocks, 40 % on average), returning
+// sections replay their patterns (15 % of the order entries on average) and
+// are heard again as themselves (a quarter of the median song repeats an
+// earlier stretch), and the chorus lifts by 3 dB over its verse in the
+// median song.
+void ExpectSectionsBreatheAndReturn(const Album& a) {
+  std::vector<double> busy, reuse, repetition, lift;
+  for (const SongAnalysis& s : a.songs) {
+    SCOPED_TRACE(s.entry);
+    ASSERT_FALSE(std::isnan(s.structure.busyBlocks));
+    ASSERT_FALSE(std::isnan(s.structure.patternReuse));
+    ASSERT_FALSE(std::isnan(s.repetition));
+    EXPECT_LE(s.structure.busyBlocks, 0.60) << "every part plays almost all the time";
+    busy.push_back(s.structure.busyBlocks);
+    reuse.push_back(s.structure.patternReuse);
+    repetition.push_back(s.repetition);
+    lift.push_back(s.loudness.chorusMinusVerseDb);
+  }
+  EXPECT_LE(Mean(busy), 0.40) << "the songs' parts rarely rest";
+  EXPECT_GE(Mean(reuse), 0.15) << "sections that come back are written anew";
+  EXPECT_GE(Median(repetition), 0.25) << "the songs are seldom heard again as themselves";
+  EXPECT_GE(Median(lift), 3.0) << "the median chorus lifts less than 3 dB";
+}
+
 void ExpectSongsShareFewFormsProgressionsAndInstruments(const Album& a) {
   const DiskReuse reuse = CompareSongs(a.songs);
   EXPECT_GE(reuse.forms.size(), 5u);
@@ -111,6 +143,7 @@ TEST(Album, TheDiskHoldsItsMusicalFigures) {
   ASSERT_EQ(a.songs.size(), static_cast<size_t>(kTrackCount));
   ExpectChorusesLiftAndTheDiskHasRange(a);
   ExpectTheLeadStartsEarlyAndSingsBetweenChordTones(a);
+  ExpectSectionsBreatheAndReturn(a);
   ExpectSongsShareFewFormsProgressionsAndInstruments(a);
 }
 

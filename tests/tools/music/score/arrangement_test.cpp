@@ -1,5 +1,6 @@
 // The arrangement laid over the composed patterns: which parts play in each
-// section, the intro's build, the break's strip-down, the chorus above the
+// section and where they come in and drop out, the intro's build, the
+// break's strip-down, the chorus above the
 // verse, the rhythm parts' accents, the crash on a section's start, the
 // fills at phrase ends, the build-up into a chorus, the last chorus's
 // countermelody and the shuffle of a song that swings. (The countermelody's
@@ -62,38 +63,106 @@ ComposedScore Compose(const std::string& text) {
   return song;
 }
 
-TEST(Arrangement, SectionsDifferInWhoPlays) {
-  const ComposedScore song = Compose(kSong);
-  const Struck s = StruckRoles(song);
-  // The intro builds: no kick or snare and no pad in its first half, the
-  // whole beat in its second.
-  for (const char* first : {"intro 1a"})
-    for (const std::set<Role>& bar : s.bars.at(first)) {
-      EXPECT_FALSE(bar.count(Role::Drums)) << first;
-      EXPECT_FALSE(bar.count(Role::Pad)) << first;
-    }
-  EXPECT_TRUE(s.bars.at("intro 2a")[0].count(Role::Drums));
-  // The verse leaves the pad and harmony to the chorus.
-  for (const char* verse : {"verse 1a", "verse 2a", "verse 1b", "verse 2b"})
-    for (const std::set<Role>& bar : s.bars.at(verse)) {
-      EXPECT_FALSE(bar.count(Role::Pad)) << verse;
-      EXPECT_FALSE(bar.count(Role::Harmony)) << verse;
-    }
-  std::set<Role> chorus;
-  for (const std::set<Role>& bar : s.bars.at("chorus 1a")) chorus.insert(bar.begin(), bar.end());
-  EXPECT_TRUE(chorus.count(Role::Pad) && chorus.count(Role::Drums) && chorus.count(Role::Bass));
-  // The break: the lead with its echo over one chord part; the drums only
-  // in the section's last bar.
-  for (const char* part : {"break 1a", "break 2a"})
-    for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-      std::set<Role> roles = s.bars.at(part)[bar];
-      roles.erase(Role::Lead);
-      roles.erase(Role::Echo);
-      const bool last = std::string(part) == "break 2a" && bar == kBarsPerPattern - 1;
-      if (last) roles.erase(Role::Drums);
-      EXPECT_LE(roles.size(), 1u) << part << " bar " << bar;
-      EXPECT_FALSE(roles.count(Role::Bass) || roles.count(Role::Hats)) << part << " bar " << bar;
-    }
+// The roles that strike in any bar of the named patterns.
+std::set<Role> Together(const Struck& s, std::initializer_list<const char*> names) {
+  std::set<Role> all;
+  for (const char* name : names)
+    for (const std::set<Role>& bar : s.bars.at(name)) all.insert(bar.begin(), bar.end());
+  return all;
+}
+
+// The roles that strike in every bar of the named pattern.
+std::set<Role> Throughout(const Struck& s, const std::string& name) {
+  std::set<Role> all = s.bars.at(name)[0];
+  for (const std::set<Role>& bar : s.bars.at(name))
+    for (auto r = all.begin(); r != all.end();) r = bar.count(*r) ? std::next(r) : all.erase(r);
+  return all;
+}
+
+// The name of the pattern at the k-th order of the n-th section of the
+// kind (-1: the last such section) as the play line plays them.
+std::string PlayedAs(const ComposedScore& song, SectionKind kind, int n, int k) {
+  std::vector<SectionOrders> of;
+  for (const SectionOrders& s : song.sections)
+    if (s.kind == kind) of.push_back(s);
+  const SectionOrders& s = of.at(n < 0 ? of.size() - 1 : static_cast<size_t>(n));
+  return song.patternNames[song.score.orders.at(static_cast<size_t>(s.firstOrder + k))];
+}
+
+// Over seeds, the test song's line-up holds wherever the seed puts its
+// entries, and the seeds choose different line-ups.
+TEST(Arrangement, PartsEnterAndLeaveAtPhraseBoundaries) {
+  std::set<std::string> lineUps;
+  for (int seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::string text = kSong;
+    text.replace(text.find("seed     7"), 10, "seed     " + std::to_string(seed));
+    const ComposedScore song = Compose(text);
+    const Struck s = StruckRoles(song);
+    const std::string firstVerse = PlayedAs(song, SectionKind::Verse, 0, 0),
+                      intoChorus = PlayedAs(song, SectionKind::Verse, 0, 1),
+                      laterVerse = PlayedAs(song, SectionKind::Verse, 1, 0),
+                      chorusHook = PlayedAs(song, SectionKind::Chorus, 0, 0),
+                      chorusAnswer = PlayedAs(song, SectionKind::Chorus, 0, 1),
+                      lastHook = PlayedAs(song, SectionKind::Chorus, -1, 0),
+                      lastAnswer = PlayedAs(song, SectionKind::Chorus, -1, 1);
+    ASSERT_NE(firstVerse, laterVerse);
+    ASSERT_EQ(PlayedAs(song, SectionKind::Chorus, 1, 0), chorusHook) << "the second chorus is the first";
+    // The intro builds: its first bar has the lead with at most two more
+    // parts, its last bar at least two more than its first.
+    const std::set<Role> introFirst = s.bars.at("intro 1a")[0], introLast = s.bars.at("intro 2a")[3];
+    EXPECT_LE(introFirst.size(), 3u);
+    EXPECT_GE(introLast.size(), introFirst.size() + 2);
+    // The first verse brings one part (the bass or a chord part) in at its
+    // fifth bar: silent in its opening phrase, there in every bar of the
+    // same phrase when the verse comes back.
+    std::set<Role> waiting;
+    for (Role r : {Role::Bass, Role::Arp, Role::Pad})
+      if (!Together(s, {firstVerse.c_str()}).count(r) && Throughout(s, laterVerse).count(r)) waiting.insert(r);
+    EXPECT_EQ(waiting.size(), 1u) << "one part waits for the first verse's fifth bar";
+    for (Role r : waiting) EXPECT_TRUE(Throughout(s, intoChorus).count(r) || r != Role::Bass);
+    // The verse and its return are alike apart from that part.
+    std::set<Role> verse = Together(s, {laterVerse.c_str()}), first = Together(s, {firstVerse.c_str()});
+    for (Role r : waiting) first.insert(r);
+    EXPECT_EQ(first, verse);
+    // The hats drop for the last four bars before a chorus, the drums
+    // keep on into the roll.
+    EXPECT_FALSE(Together(s, {intoChorus.c_str()}).count(Role::Hats) && verse.count(Role::Hats));
+    EXPECT_TRUE(Throughout(s, intoChorus).count(Role::Drums));
+    // The chorus has more parts than the verse, and a part the verse
+    // leaves out; the harmony is the chorus's alone.
+    const std::set<Role> chorus = Together(s, {chorusHook.c_str(), chorusAnswer.c_str()});
+    EXPECT_GT(chorus.size(), verse.size());
+    for (Role r : verse) EXPECT_TRUE(chorus.count(r)) << RoleName(r) << " plays in the verse, not the chorus";
+    EXPECT_FALSE(verse.count(Role::Harmony));
+    // A part joins the chorus at its fifth bar; in the last chorus it plays
+    // from the first.
+    std::set<Role> late;
+    for (Role r : Together(s, {chorusAnswer.c_str()}))
+      if (!Together(s, {chorusHook.c_str()}).count(r)) late.insert(r);
+    EXPECT_EQ(late.size(), 1u);
+    for (Role r : late) EXPECT_TRUE(Together(s, {lastHook.c_str()}).count(r)) << RoleName(r);
+    // The last chorus is the fullest: every part of the song plays in it.
+    EXPECT_EQ(Together(s, {lastHook.c_str(), lastAnswer.c_str()}).size(), song.text.channels.size());
+    // The break keeps the lead with at most two parts; the drums stop
+    // until its last bar's fill.
+    for (const char* part : {"break 1a", "break 2a"})
+      for (int bar = 0; bar < kBarsPerPattern; ++bar) {
+        std::set<Role> roles = s.bars.at(part)[bar];
+        roles.erase(Role::Lead);
+        const bool last = std::string(part) == "break 2a" && bar == kBarsPerPattern - 1;
+        EXPECT_EQ(roles.count(Role::Drums), last ? 1u : 0u) << part << " bar " << bar;
+        roles.erase(Role::Drums);
+        EXPECT_LE(roles.size(), 2u) << part << " bar " << bar;
+        EXPECT_FALSE(roles.count(Role::Bass) || roles.count(Role::Hats)) << part << " bar " << bar;
+      }
+    std::string lineUp;
+    for (Role r : verse) lineUp += RoleName(r) + std::string(" ");
+    for (Role r : waiting) lineUp += std::string("| ") + RoleName(r);
+    for (Role r : late) lineUp += std::string("| ") + RoleName(r);
+    lineUps.insert(lineUp);
+  }
+  EXPECT_GE(lineUps.size(), 4u) << "the seed chooses the song's line-up";
 }
 
 TEST(Arrangement, TheChorusIsLouderThanTheVerse) {
@@ -424,7 +493,7 @@ TEST(Arrangement, ASwingingSongHoldsBackTheOffBeatSixteenths) {
 }
 
 // In the verse and chorus the bass strikes with every kick (or lets a note
-// go there), whatever the groove and the seed.
+// go there) in every bar it plays, whatever the groove and the seed.
 TEST(Arrangement, TheBassLocksWithTheKick) {
   const char* grooves[] = {"groove   straight\n", "groove   drive\n", "groove   halftime\n", "meter    3\n"};
   int kicks = 0;
@@ -447,6 +516,11 @@ TEST(Arrangement, TheBassLocksWithTheKick) {
         for (int row = 0; row < pattern.rows; ++row) {
           const ScoreCell& d = pattern.at(row, drums);
           if (d.note < 0 || song.score.instruments[static_cast<size_t>(d.instrument - 1)].name != "kick") continue;
+          // Not where the bass waits for the verse's second phrase.
+          const int rowsPerBar = pattern.rows / kBarsPerPattern, bar = row / rowsPerBar * rowsPerBar;
+          bool rests = true;
+          for (int r = bar; r < bar + rowsPerBar; ++r) rests = rests && pattern.at(r, bass).note < 0;
+          if (rests) continue;
           ++kicks;
           EXPECT_NE(pattern.at(row, bass).note, kNoNote) << groove << " seed " << seed << " " << name << " row " << row;
         }
