@@ -12,7 +12,7 @@ constexpr uint32_t kHabitSalt = 0x4A8167E3u;
 constexpr int kArpeggioFromRow = 2;   // rows into a long chorus note before it flicks
 constexpr int kArpeggioMinRows = 6;   // chorus notes this long flick
 constexpr int kDriftMinRows = 8;      // held notes this long drift or fade
-constexpr uint8_t kDriftRight = 0x20, kDriftLeft = 0x02;
+constexpr uint8_t kDriftRight = 0x10, kDriftLeft = 0x01;  // a pan step a tick
 constexpr uint8_t kPadFade = 0x01;    // a volume step down a tick
 constexpr double kGhostAccent = 0.8;  // drums struck where the bar's accent is below its eighths' are ghost notes
 constexpr uint8_t kGhostOffset = 1;   // 256 frames into the drum: past its click
@@ -101,8 +101,14 @@ void ApplyHabits(const SongText& t, const Habits& h, const PatternPlan& plan,
     for (const auto& note : notes) {
       if (role == Role::Lead && chorus && h.leadArpeggio && note.second >= kArpeggioMinRows)
         Hold(p, ch, note, kArpeggioFromRow, Fx::Arpeggio, static_cast<uint8_t>(h.leadArpeggio));
-      if (ch == drifter && h.panSlides && note.second >= kDriftMinRows)
-        Hold(p, ch, note, 1, Fx::PanSlide, (note.first / (t.meter * kRowsPerBeat)) % 2 ? kDriftLeft : kDriftRight);
+      if (ch == drifter && h.panSlides && note.second >= kDriftMinRows) {
+        // A held note drifts from its side across the middle; the next note
+        // starts at home again.
+        const int instrument = p->at(note.first, ch).instrument;
+        const bool left = instrument > 0 && static_cast<size_t>(instrument) <= instruments.size() &&
+                          instruments[static_cast<size_t>(instrument) - 1].pan < 128;
+        Hold(p, ch, note, 1, Fx::PanSlide, left ? kDriftRight : kDriftLeft);
+      }
       if (ch == fader && h.volumeSlides && note.second >= kDriftMinRows)
         Hold(p, ch, note, note.second / 2, Fx::VolumeSlide, kPadFade);
     }

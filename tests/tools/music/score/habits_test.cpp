@@ -25,6 +25,7 @@ struct Fixture {
     for (const char* name : {"lead", "echo", "pad", "kick", "snare", "closed hat"}) {
       ChipInstrument in;
       in.name = name;
+      in.pan = in.name == "pad" ? 48 : 128;
       instruments.push_back(in);
     }
     strike(0, 0, 1, Fx::Vibrato, 0x52);      // a long note that shakes
@@ -80,7 +81,7 @@ TEST(Habits, APhrasingHabitLeftOutIsGoneAndTheOthersLandWhereTheyBelong) {
   EXPECT_EQ(f.p.at(20, 0).param, 0xC0);
   EXPECT_EQ(f.p.at(4, 0).fx, Fx::Arpeggio) << "the long note that shook flicks instead";
   EXPECT_EQ(f.effects(2, 1, 32), std::vector<Fx>(31, Fx::PanSlide)) << "the pad drifts over its held note";
-  EXPECT_EQ(f.p.at(1, 2).param, 0x20);
+  EXPECT_EQ(f.p.at(1, 2).param, 0x10) << "from its place on the left towards the right";
   EXPECT_EQ(f.p.at(7, 3).fx, Fx::SampleOffset) << "the ghost kick, between the eighths";
   EXPECT_EQ(f.p.at(0, 3).fx, Fx::None) << "the downbeat's kick";
   EXPECT_EQ(f.p.at(6, 3).fx, Fx::None) << "the eighth's kick";
