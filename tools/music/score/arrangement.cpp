@@ -175,10 +175,10 @@ bool RolePlays(const LineUp& l, const PatternPlan& plan, Role role, int bar) {
 double SectionLevel(SectionKind kind) {
   switch (kind) {
     case SectionKind::Intro: return 0.85;
-    case SectionKind::Verse: return 0.85;
+    case SectionKind::Verse: return 0.82;
     case SectionKind::Chorus: return 1.15;
     case SectionKind::Break: return 0.95;
-    case SectionKind::Outro: return 0.85;
+    case SectionKind::Outro: return 0.82;
   }
   return 1.0;
 }

@@ -9,7 +9,7 @@
 //            part, the others joining one at a time
 //            (chords, bass, beat and the rest in an
 //            order of the song's own)
-//   verse    the band without harmony, with one chord     0.85
+//   verse    the band without harmony, with one chord     0.82
 //            part, without a colour part the chorus
 //            keeps (the echo, the hats or the drops);
 //            in the first verse one part (the bass or
@@ -23,7 +23,7 @@
 //   break    the lead and its echo over one chord part;   0.95
 //            the drums come back in the last bar for
 //            the fill
-//   outro    as the verse, so that a song turning back    0.85
+//   outro    as the verse, so that a song turning back    0.82
 //            to its verse stays level
 //
 // The rhythm parts (bass, arpeggio, drums) accent the bar's downbeat, then

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/tool_run.h"
 #include "tools/music/modules/it_writer.h"
 #include "tools/music/modules/xm_writer.h"
 #include "tools/music/report/analysis.h"
@@ -588,14 +589,9 @@ TEST(Analysis, EffectHabitsAreReadWithTheirChannels) {
 // The report over the modules the build made prints a line for every song.
 // Its figures are judged by the album test.
 TEST(Analysis, TheReportRunsOverTheDisk) {
-  const std::string command =
-      std::string(VARTOK_SONGREPORT) + " " + VARTOK_CONTENT + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << out;
+  const ToolRun run = RunTool(VARTOK_SONGREPORT, {VARTOK_CONTENT});
+  const std::string& out = run.output;
+  EXPECT_EQ(run.status, 0) << out;
   int lines = 0;
   for (int row = 0; row < 31; ++row) {
     char start[8];
@@ -615,13 +611,9 @@ TEST(Analysis, TheReportRunsOverTheDisk) {
 // needs the sections.
 TEST(Analysis, TheReportMeasuresModulesWithoutLabels) {
   const std::string content = VARTOK_CONTENT;
-  const std::string command = std::string(VARTOK_SONGREPORT) + " " + content + "/fl_1.xm " + content + "/nx_0.it 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << out;
+  const ToolRun run = RunTool(VARTOK_SONGREPORT, {content + "/fl_1.xm", content + "/nx_0.it"});
+  const std::string& out = run.output;
+  EXPECT_EQ(run.status, 0) << out;
   const size_t first = out.find("\n  0 fl_1.xm"), second = out.find("\n  1 nx_0.it");
   ASSERT_NE(first, std::string::npos) << out;
   ASSERT_NE(second, std::string::npos) << out;
