@@ -315,6 +315,7 @@ TEST(DiskMastering, EverySongAtOneLoudnessUnderTheCeilingWideAndSafeInMono) {
     // voices gain from standing apart.
     EXPECT_LE(h.stereo.integrated - h.mono.integrated, 1.0) << "the mono downmix is much quieter";
     EXPECT_GT(h.correlation, 0.3) << "the channels hardly agree";
+    EXPECT_LE(h.correlation, 0.9) << "the song is heard nearly in mono";
     correlations.push_back(h.correlation);
   }
   EXPECT_LE(Median(correlations), 0.85) << "the disk sounds nearly mono";

@@ -104,6 +104,50 @@ TEST(Mastering, ThePeakCeilingWinsOverTheLoudness) {
   EXPECT_LT(l.integrated, kDiskLoudness - 1) << "the fixture cannot reach the target under the ceiling";
 }
 
+// Two square voices a fifth apart, one a little left and one a little
+// right of the middle: a mix heard almost as mono, so the mastering spreads
+// it, every pan moved outwards in the same proportion. The same voices both
+// on one side stay where they are: no width parts them.
+TEST(Mastering, SpreadsAMixHeardNearTheMiddle) {
+  const struct {
+    int left, right;
+    bool spread;
+  } cases[] = {{116, 140, true}, {100, 112, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("pans " + std::to_string(c.left) + " and " + std::to_string(c.right));
+    Score score = Chord(2, 40, 0, 0);
+    score.instruments.push_back(score.instruments[0]);
+    score.instruments[0].pan = c.left;
+    score.instruments[2].pan = c.right;
+    for (int row = 0; row < 64; row += 16) score.patterns[0].at(row, 1).instrument = 3;
+    for (bool it : {false, true}) {
+      Score s = score;
+      std::vector<uint8_t> module;
+      Mastering m;
+      std::string error;
+      ASSERT_TRUE(MasterScore(&s, it, &module, &m, &error)) << error;
+      EXPECT_GT(m.correlation, kDiskWidestCorrelation) << "the fixture starts near the middle";
+      EXPECT_EQ(m.width > 1, c.spread) << m.width;
+      EXPECT_EQ(module, it ? ScoreToIt(s) : ScoreToXm(s)) << "the module carries the spread pans";
+      Rendering r;
+      ASSERT_TRUE(RenderModule(module, 0, 60, &r, &error)) << error;
+      const Loudness stereo = MeasureLoudness(r), mono = MeasureLoudness(r, 0, SIZE_MAX, true);
+      EXPECT_NEAR(stereo.integrated, kDiskLoudness, 0.5) << "the loudness is set after the spreading";
+      EXPECT_NEAR(Correlation(r), m.widened, 0.01);
+      EXPECT_LE(stereo.integrated - mono.integrated, kDiskMonoLoss);
+      if (!c.spread) {
+        EXPECT_EQ(s.instruments[0].pan, c.left);
+        EXPECT_EQ(s.instruments[2].pan, c.right);
+        continue;
+      }
+      EXPECT_LT(m.widened, m.correlation - 0.02) << "the channels agree less";
+      EXPECT_NEAR(s.instruments[0].pan - 128, (c.left - 128) * m.width, 0.5);
+      EXPECT_NEAR(s.instruments[2].pan - 128, (c.right - 128) * m.width, 0.5);
+      EXPECT_EQ(s.instruments[1].pan, 128) << "the middle stays the middle";
+    }
+  }
+}
+
 TEST(Mastering, ASilentSongIsRefused) {
   Score score = Chord(1, 0, 0, 0);
   std::vector<uint8_t> module;

@@ -124,8 +124,7 @@ void ExpectSectionsBreatheAndReturn(const Album& a) {
   EXPECT_GE(Median(lift), 3.0) << "the median chorus lifts less than 3 dB";
 }
 
-void ExpectSongsShareFewFormsProgressionsAndInstruments(const Album& a) {
-  const DiskReuse reuse = CompareSongs(a.songs);
+void ExpectSongsShareFewFormsProgressionsAndInstruments(const Album& a, const DiskReuse& reuse) {
   EXPECT_GE(reuse.forms.size(), 5u);
   ASSERT_FALSE(reuse.forms.empty());
   EXPECT_LE(reuse.forms.front().songs.size(), 8u) << "the form most songs share: " << reuse.forms.front().what;
@@ -136,6 +135,20 @@ void ExpectSongsShareFewFormsProgressionsAndInstruments(const Album& a) {
       << "one instrument plays in too many songs: " << reuse.unchanged.front().what;
 }
 
+// Each song sounds like itself: the median song stands 3.1 dB of timbre
+// from its nearest neighbour, and no two songs share three or more of
+// tempo, drum kit, lead, form and verse drums.
+void ExpectSongsSoundTheirOwn(const Album& a, const DiskReuse& reuse) {
+  ASSERT_EQ(reuse.nearestDistance.size(), a.songs.size());
+  EXPECT_GE(Median(reuse.nearestDistance), 3.1) << "the songs sound alike";
+  for (const DiskReuse::Pair& p : reuse.tooAlike) {
+    std::string what;
+    for (const std::string& w : p.what) what += " " + w;
+    ADD_FAILURE() << a.songs[static_cast<size_t>(p.a)].entry << " and " << a.songs[static_cast<size_t>(p.b)].entry
+                  << " share" << what;
+  }
+}
+
 // One test, so that the disk is rendered and read once.
 TEST(Album, TheDiskHoldsItsMusicalFigures) {
   const Album a = TheAlbum();
@@ -144,7 +157,9 @@ TEST(Album, TheDiskHoldsItsMusicalFigures) {
   ExpectChorusesLiftAndTheDiskHasRange(a);
   ExpectTheLeadStartsEarlyAndSingsBetweenChordTones(a);
   ExpectSectionsBreatheAndReturn(a);
-  ExpectSongsShareFewFormsProgressionsAndInstruments(a);
+  const DiskReuse reuse = CompareSongs(a.songs);
+  ExpectSongsShareFewFormsProgressionsAndInstruments(a, reuse);
+  ExpectSongsSoundTheirOwn(a, reuse);
 }
 
 }  // namespace
