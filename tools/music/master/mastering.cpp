@@ -24,7 +24,8 @@ struct Heard {
   double correlation = 1;
 };
 
-bool Measure(const std::vector<uint8_t>& module, Heard* out, std::string* error) {
+// The mono downmix is measured only when asked for: a spread mix's.
+bool Measure(const std::vector<uint8_t>& module, Heard* out, std::string* error, bool mono = false) {
   Rendering r;
   if (!RenderModule(module, 0, 1e9, &r, error)) return false;
   out->stereo = MeasureLoudness(r);
@@ -32,7 +33,7 @@ bool Measure(const std::vector<uint8_t>& module, Heard* out, std::string* error)
     *error = "the song is silent";
     return false;
   }
-  out->monoLoss = out->stereo.integrated - MeasureLoudness(r, 0, SIZE_MAX, true).integrated;
+  if (mono) out->monoLoss = out->stereo.integrated - MeasureLoudness(r, 0, SIZE_MAX, true).integrated;
   out->correlation = Correlation(r);
   return true;
 }
@@ -81,7 +82,7 @@ bool MasterScore(Score* score, bool it, std::vector<uint8_t>* module, Mastering*
     Spread(written, width, score);
     std::vector<uint8_t> wider = Write(*score, it);
     Heard now;
-    if (wider.empty() || !Measure(wider, &now, error)) {
+    if (wider.empty() || !Measure(wider, &now, error, true)) {
       if (wider.empty()) *error = "the song does not fit the module format";
       return false;
     }
