@@ -64,6 +64,11 @@ void MeasureLoudnessFigures(const Rendering& r, SongAnalysis* out) {
     l.level[k] = IntegratedLoudness(r, ranges, false);
     l.centroid[k] = SpectralCentroid(spectrum, ranges);
   }
+  for (SectionPlay& s : out->sections) {
+    if (s.to <= s.from) continue;
+    s.signature.level = IntegratedLoudness(r, {{s.from, s.to}}, false);
+    s.signature.brightness = SpectralCentroid(spectrum, {{s.from, s.to}});
+  }
   const int verse = static_cast<int>(SectionKind::Verse), chorus = static_cast<int>(SectionKind::Chorus);
   l.chorusMinusVerseDb = l.level[chorus] - l.level[verse];
   l.chorusMinusVerseHz = l.centroid[chorus] - l.centroid[verse];
@@ -89,6 +94,7 @@ bool AnalyseSong(const std::vector<uint8_t>& module, const SongLabels& labels, c
     s.to = static_cast<long>(std::min(FrameOfOrder(r, s.endOrder), r.frames()));
   }
   MeasureLoudnessFigures(r, out);
+  out->sectionFigures = CompareSections(out->sections);
   if (!options.keepSpectrogram) out->spectrogram = Spectrogram();
 
   if (!options.readInstruments) return true;
@@ -158,20 +164,78 @@ std::string HabitsText(const std::vector<HabitUse>& habits) {
   return text.empty() ? "none" : text;
 }
 
-std::vector<std::string> SharedTraits(const SongAnalysis& a, const SongAnalysis& b) {
-  std::vector<std::string> shared;
-  auto sample = [](const SongAnalysis& s, int instrument) {
+std::vector<std::string> SignatureDifferences(const SectionSignature& a, const SectionSignature& b) {
+  std::vector<std::string> differ;
+  auto apart = [](double x, double y, double by) { return std::isfinite(x) && std::isfinite(y) && std::fabs(x - y) > by; };
+  auto ratio = [](double x, double y, double above) {
+    return std::isfinite(x) && std::isfinite(y) && std::min(x, y) > 0 && std::max(x, y) / std::min(x, y) > above;
+  };
+  uint32_t either = a.lineUp ^ b.lineUp;
+  int changed = 0;
+  for (; either; either &= either - 1) ++changed;
+  if (changed > 1) differ.push_back("line-up");
+  if (ratio(a.density, b.density, 4.0 / 3) || (std::min(a.density, b.density) == 0 && std::max(a.density, b.density) > 0))
+    differ.push_back("density");
+  if (apart(a.pitch, b.pitch, 2)) differ.push_back("register");
+  if (apart(a.level, b.level, 1.5)) differ.push_back("level");
+  if (ratio(a.brightness, b.brightness, 1.2)) differ.push_back("brightness");
+  return differ;
+}
+
+SectionFigures CompareSections(const std::vector<SectionPlay>& sections) {
+  SectionFigures f;
+  const SectionPlay* first[kSectionKinds] = {};
+  for (const SectionPlay& s : sections) {
+    const SectionPlay*& kind = first[static_cast<int>(s.kind)];
+    if (!kind) {
+      kind = &s;
+    } else {
+      ++f.returns;
+      f.returnsAlike += SignatureDifferences(kind->signature, s.signature).size() <= 1;
+    }
+    const double d = s.signature.density;
+    if (!std::isfinite(d)) continue;
+    if (!(d >= f.leastDensity)) f.leastDensity = d;
+    if (!(d <= f.mostDensity)) f.mostDensity = d;
+  }
+  const SectionPlay *verse = first[static_cast<int>(SectionKind::Verse)],
+                    *chorus = first[static_cast<int>(SectionKind::Chorus)];
+  if (verse && chorus) f.chorusOverVerse = SignatureDifferences(chorus->signature, verse->signature);
+  return f;
+}
+
+namespace {
+
+// The spectra of the samples a song's traits name: made once a song, as
+// every pair of songs compares them.
+struct TraitSamples {
+  std::vector<double> kick, snare, lead;
+};
+
+TraitSamples TraitSamplesOf(const SongAnalysis& s) {
+  auto sample = [&](int instrument) {
     return instrument >= 0 && static_cast<size_t>(instrument) < s.instruments.size()
                ? SampleSpectrum(s.instruments[static_cast<size_t>(instrument)])
                : std::vector<double>();
   };
-  auto alike = [&](int x, int y) { return SamplesAlike(sample(a, x), sample(b, y)); };
+  return {sample(s.traits.kick), sample(s.traits.snare), sample(s.traits.lead)};
+}
+
+std::vector<std::string> SharedTraits(const SongAnalysis& a, const TraitSamples& as, const SongAnalysis& b,
+                                      const TraitSamples& bs) {
+  std::vector<std::string> shared;
   if (std::fabs(a.traits.bpm - b.traits.bpm) <= kSameTempoBpm) shared.push_back("tempo");
-  if (alike(a.traits.kick, b.traits.kick) && alike(a.traits.snare, b.traits.snare)) shared.push_back("drum kit");
-  if (alike(a.traits.lead, b.traits.lead)) shared.push_back("lead");
+  if (SamplesAlike(as.kick, bs.kick) && SamplesAlike(as.snare, bs.snare)) shared.push_back("drum kit");
+  if (SamplesAlike(as.lead, bs.lead)) shared.push_back("lead");
   if (!a.form.empty() && a.form == b.form) shared.push_back("form");
   if (!a.traits.verseDrums.empty() && a.traits.verseDrums == b.traits.verseDrums) shared.push_back("verse drums");
   return shared;
+}
+
+}  // namespace
+
+std::vector<std::string> SharedTraits(const SongAnalysis& a, const SongAnalysis& b) {
+  return SharedTraits(a, TraitSamplesOf(a), b, TraitSamplesOf(b));
 }
 
 DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs) {
@@ -225,11 +289,14 @@ DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs) {
       }
     }
 
+  std::vector<TraitSamples> samples;
+  for (const SongAnalysis& s : songs) samples.push_back(TraitSamplesOf(s));
   reuse.nearestShares.resize(static_cast<size_t>(n));
   for (int a = 0; a < n; ++a) {
-    if (reuse.nearest[a] >= 0) reuse.nearestShares[a] = SharedTraits(songs[a], songs[reuse.nearest[a]]);
+    const int near = reuse.nearest[a];
+    if (near >= 0) reuse.nearestShares[a] = SharedTraits(songs[a], samples[a], songs[near], samples[near]);
     for (int b = a + 1; b < n; ++b) {
-      std::vector<std::string> what = SharedTraits(songs[a], songs[b]);
+      std::vector<std::string> what = SharedTraits(songs[a], samples[a], songs[b], samples[b]);
       if (static_cast<int>(what.size()) >= kTooAlike) reuse.tooAlike.push_back(DiskReuse::Pair{a, b, what});
     }
   }

@@ -56,12 +56,48 @@ constexpr int kSectionKinds = 5;
 constexpr int kBlockRows = 16;
 constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
 
-// One section as played: its orders [firstOrder, endOrder) and frames.
+// What a section sounds like at a glance, read back from the module: its
+// line-up (the channels that start a note in at least a quarter of its
+// 16-row blocks, or in any row of a shorter section), its density (notes
+// started a row over every channel), its register (the mean pitch, in
+// semitones, of the notes started on channels other than the drums and
+// hats), its level (integrated loudness, LUFS) and its brightness
+// (spectral centroid, Hz).
+struct SectionSignature {
+  uint32_t lineUp = 0;  // a bit a channel
+  double density = kNoFigure;
+  double pitch = kNoFigure;
+  double level = kNoFigure;
+  double brightness = kNoFigure;
+};
+
+// The aspects in which two sections' signatures differ, of "line-up" (more
+// than one channel plays in one and not the other), "density" (the denser
+// has a third more notes a row), "register" (over 2 semitones apart),
+// "level" (over 1.5 dB apart) and "brightness" (the brighter's centroid a
+// fifth higher). An aspect either lacks is no difference.
+std::vector<std::string> SignatureDifferences(const SectionSignature& a, const SectionSignature& b);
+
+// One section as played: its orders [firstOrder, endOrder), frames and
+// signature.
 struct SectionPlay {
   SectionKind kind = SectionKind::Verse;
   int firstOrder = 0, endOrder = 0;
   long from = 0, to = 0;
+  SectionSignature signature;
 };
+
+// A song's sections set against each other: the aspects in which its first
+// chorus differs from its first verse; of the sections played again, how
+// many are alike their kind's first pass (differing in one aspect at most:
+// a last chorus with parts of its own, or lifted in key); and the least
+// and most dense sections.
+struct SectionFigures {
+  std::vector<std::string> chorusOverVerse;
+  int returns = 0, returnsAlike = 0;
+  double leastDensity = kNoFigure, mostDensity = kNoFigure;
+};
+SectionFigures CompareSections(const std::vector<SectionPlay>& sections);
 
 struct LoudnessFigures {
   Loudness pass;                 // one pass, no repeat
@@ -143,6 +179,7 @@ struct SongAnalysis {
   Timbre timbre;                   // of the pass
   double repetition = kNoFigure;  // share of the pass repeating an earlier stretch, LiteralRepetition
   std::vector<SectionPlay> sections;  // in playing order
+  SectionFigures sectionFigures;
   std::string form;                   // "intro verse chorus ..."
   std::vector<SectionProgression> progressions;
   std::vector<ModuleInstrument> instruments;

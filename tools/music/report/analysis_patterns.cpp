@@ -203,6 +203,43 @@ StructureFigures StructureOf(openmpt_module* mod, const Pass& pass) {
   return f;
 }
 
+// Each section's line-up, density and register from the notes its steps
+// start (a glide into a note starts none).
+void SignSections(const Pass& pass, const SongLabels& labels, std::vector<SectionPlay>* sections) {
+  for (SectionPlay& s : *sections) {
+    std::vector<size_t> steps;
+    for (size_t step = 0; step < pass.steps(); ++step)
+      if (pass.order[step] >= s.firstOrder && pass.order[step] < s.endOrder) steps.push_back(step);
+    if (steps.empty()) continue;
+    const size_t blocks = std::max<size_t>(1, steps.size() / kBlockRows);
+    std::vector<int> busy(static_cast<size_t>(pass.channels), 0);
+    int notes = 0, pitched = 0;
+    double pitchSum = 0;
+    for (int ch = 0; ch < pass.channels; ++ch) {
+      const bool drums = static_cast<size_t>(ch) < labels.channels.size() &&
+                         (labels.channels[ch] == Role::Drums || labels.channels[ch] == Role::Hats);
+      size_t lastBlock = SIZE_MAX;
+      for (size_t i = 0; i < steps.size(); ++i) {
+        const Cell& c = pass.at(steps[i], ch);
+        if (!IsNote(c.note) || c.effect == kEffectTonePortamento || c.effect == kEffectTonePortamentoVolume) continue;
+        ++notes;
+        if (!drums) {
+          ++pitched;
+          pitchSum += c.note;
+        }
+        const size_t block = std::min(i / kBlockRows, blocks - 1);
+        if (block != lastBlock) ++busy[static_cast<size_t>(ch)];
+        lastBlock = block;
+      }
+    }
+    for (int ch = 0; ch < pass.channels && ch < 32; ++ch)
+      if (busy[static_cast<size_t>(ch)] > 0 && 4 * static_cast<size_t>(busy[static_cast<size_t>(ch)]) >= blocks)
+        s.signature.lineUp |= 1u << ch;
+    s.signature.density = static_cast<double>(notes) / static_cast<double>(steps.size());
+    if (pitched) s.signature.pitch = pitchSum / pitched;
+  }
+}
+
 // The instrument (0-based, -1 none) each step's note strikes on the channel:
 // a note without an instrument number plays the channel's last one.
 std::vector<int> StruckInstruments(const Pass& pass, int channel) {
@@ -382,13 +419,14 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
       if (lastOrder >= s.firstOrder && lastOrder < s.endOrder) section = &s;
     if (!section) continue;
     if (section != lastSection || out->sections.back().endOrder != lastOrder)
-      out->sections.push_back(SectionPlay{section->kind, lastOrder, lastOrder + 1, 0, 0});
+      out->sections.push_back(SectionPlay{section->kind, lastOrder, lastOrder + 1, 0, 0, SectionSignature()});
     else
       out->sections.back().endOrder = lastOrder + 1;
     lastSection = section;
   }
   out->form.clear();
   for (const SectionPlay& s : out->sections) out->form += (out->form.empty() ? "" : " ") + std::string(SectionName(s.kind));
+  SignSections(pass, labels, &out->sections);
   out->traits = TraitsOf(mod, pass, labels, *out);
   ReadHabits(pass, labels, out);
   auto sectionAt = [&](int order) -> const SectionPlay* {

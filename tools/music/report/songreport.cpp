@@ -171,6 +171,22 @@ void PrintHabits(const std::vector<SongAnalysis>& figures) {
   std::printf("\n");
 }
 
+void PrintSections(const std::vector<SongAnalysis>& figures) {
+  std::printf(
+      "Sections (line-up, notes a row, register, level, brightness): what sets the first chorus apart from\n"
+      "the first verse, how many of the sections played again are alike their kind's first pass (one\n"
+      "difference at most), and the least and most notes a row of a section:\n");
+  for (const SongAnalysis& a : figures) {
+    const SectionFigures& f = a.sectionFigures;
+    std::string apart;
+    for (const std::string& w : f.chorusOverVerse) apart += (apart.empty() ? "" : ", ") + w;
+    std::printf("  %-10s chorus: %-40s alike %2d of %2d  notes a row %.2f..%.2f\n", a.entry.c_str(),
+                apart.empty() ? "as its verse" : apart.c_str(), f.returnsAlike, f.returns, f.leastDensity,
+                f.mostDensity);
+  }
+  std::printf("\n");
+}
+
 bool DrawSpectrogram(const SongAnalysis& a, const std::string& dir, std::string* error) {
   std::vector<PictureMark> marks;
   for (const SectionPlay& s : a.sections)
@@ -271,6 +287,7 @@ int main(int argc, char** argv) {
   PrintLegend();
   PrintSongs(figures, reuse);
   if (labelled) PrintNeighbours(figures, reuse);
+  PrintSections(figures);
   PrintHabits(figures);
   if (labelled) {
     PrintShared("Forms", reuse.forms, figures);

@@ -124,6 +124,22 @@ void ExpectSectionsBreatheAndReturn(const Album& a) {
   EXPECT_GE(Median(lift), 3.0) << "the median chorus lifts less than 3 dB";
 }
 
+// Each section kind keeps its own signature: a chorus stands apart from its
+// verse in two aspects or more, nearly every section played again is alike
+// its kind's first pass, and a song's sections are not all of one density.
+void ExpectSectionKindsKeepTheirSignatures(const Album& a) {
+  int returns = 0, alike = 0;
+  for (const SongAnalysis& s : a.songs) {
+    SCOPED_TRACE(s.entry);
+    const SectionFigures& f = s.sectionFigures;
+    EXPECT_GE(f.chorusOverVerse.size(), 2u) << "the chorus is its verse again";
+    EXPECT_GE(f.mostDensity, 1.5 * f.leastDensity) << "every section as dense as the others";
+    returns += f.returns;
+    alike += f.returnsAlike;
+  }
+  EXPECT_GE(alike, 0.8 * returns) << "sections that come back are not themselves";
+}
+
 void ExpectSongsShareFewFormsProgressionsAndInstruments(const Album& a, const DiskReuse& reuse) {
   EXPECT_GE(reuse.forms.size(), 5u);
   ASSERT_FALSE(reuse.forms.empty());
@@ -157,6 +173,7 @@ TEST(Album, TheDiskHoldsItsMusicalFigures) {
   ExpectChorusesLiftAndTheDiskHasRange(a);
   ExpectTheLeadStartsEarlyAndSingsBetweenChordTones(a);
   ExpectSectionsBreatheAndReturn(a);
+  ExpectSectionKindsKeepTheirSignatures(a);
   const DiskReuse reuse = CompareSongs(a.songs);
   ExpectSongsShareFewFormsProgressionsAndInstruments(a, reuse);
   ExpectSongsSoundTheirOwn(a, reuse);

@@ -223,6 +223,10 @@ TEST(Analysis, SectionLevelsBrightnessAndTheLoopComeFromTheRendering) {
     EXPECT_NEAR(l.centroid[chorus] / l.centroid[verse], c.brightnessRatio, 0.1 * c.brightnessRatio);
     EXPECT_NEAR(l.chorusMinusVerseHz, l.centroid[chorus] - l.centroid[verse], 1e-9);
     EXPECT_TRUE(std::isnan(l.level[static_cast<int>(SectionKind::Break)]));
+    // Each played once: the sections' signatures carry their kinds' figures.
+    ASSERT_EQ(a.sections.size(), 2u);
+    EXPECT_DOUBLE_EQ(a.sections[0].signature.level, l.level[verse]);
+    EXPECT_DOUBLE_EQ(a.sections[1].signature.brightness, l.centroid[chorus]);
     // Centred and alike in both channels: mono loses nothing.
     EXPECT_NEAR(l.correlation, 1.0, 1e-3);
     EXPECT_NEAR(l.monoDifference, 0.0, 0.05);
@@ -520,6 +524,69 @@ SongAnalysis DrumSong(int bpm, bool sawLead, std::vector<int> snareRows) {
     }
   }
   return f.Read(true);
+}
+
+// A verse of lead and bass, a chorus a fifth higher with twice their notes
+// and the drums in, and the verse again: each section's line-up, notes a row
+// and register read back from the patterns, and what sets them apart.
+TEST(Analysis, SectionsAreSignedByLineUpDensityAndRegister) {
+  Fixture f({Role::Lead, Role::Bass, Role::Drums}, 2, 32);
+  f.kinds = {SectionKind::Verse, SectionKind::Chorus};
+  for (int row = 0; row < 32; row += 8) f.note(0, row, 0, 60);
+  for (int row : {0, 16}) f.note(0, row, 1, 36);
+  for (int row = 0; row < 32; row += 4) {
+    f.note(1, row, 0, 67);
+    f.note(1, row, 2, 60);
+  }
+  for (int row = 0; row < 32; row += 8) f.note(1, row, 1, 43);
+  f.song.orders = {0, 1, 0};
+  const SongAnalysis a = f.Read();
+  ASSERT_EQ(a.sections.size(), 3u);
+  const SectionSignature &verse = a.sections[0].signature, &chorus = a.sections[1].signature;
+  EXPECT_EQ(verse.lineUp, 0b011u);
+  EXPECT_EQ(chorus.lineUp, 0b111u);
+  EXPECT_DOUBLE_EQ(verse.density, 6.0 / 32);
+  EXPECT_DOUBLE_EQ(chorus.density, 20.0 / 32);
+  EXPECT_DOUBLE_EQ(chorus.pitch - verse.pitch, 7) << "the drums have no register";
+  const SectionFigures s = CompareSections(a.sections);
+  EXPECT_EQ(s.chorusOverVerse, std::vector<std::string>({"density", "register"})) << "one channel more is one part";
+  EXPECT_EQ(s.returns, 1);
+  EXPECT_EQ(s.returnsAlike, 1);
+  EXPECT_DOUBLE_EQ(s.leastDensity, 6.0 / 32);
+  EXPECT_DOUBLE_EQ(s.mostDensity, 20.0 / 32);
+}
+
+TEST(Analysis, SectionSignaturesDifferBeyondTheirMargins) {
+  SectionSignature base;
+  base.lineUp = 0b0111;
+  base.density = 0.3;
+  base.pitch = 60;
+  base.level = -20;
+  base.brightness = 1000;
+  const struct {
+    const char* what;
+    void (*change)(SectionSignature*);
+    std::vector<std::string> differ;
+  } cases[] = {
+      {"the same", [](SectionSignature*) {}, {}},
+      {"one part more", [](SectionSignature* s) { s->lineUp = 0b1111; }, {}},
+      {"two parts swapped", [](SectionSignature* s) { s->lineUp = 0b1011; }, {"line-up"}},
+      {"a quarter more notes", [](SectionSignature* s) { s->density = 0.375; }, {}},
+      {"half as many notes", [](SectionSignature* s) { s->density = 0.15; }, {"density"}},
+      {"silent", [](SectionSignature* s) { s->density = 0; }, {"density"}},
+      {"two semitones up", [](SectionSignature* s) { s->pitch = 62; }, {}},
+      {"a fourth up, louder", [](SectionSignature* s) { s->pitch = 65, s->level = -18; }, {"register", "level"}},
+      {"no pitched notes", [](SectionSignature* s) { s->pitch = kNoFigure; }, {}},
+      {"a tenth brighter", [](SectionSignature* s) { s->brightness = 1100; }, {}},
+      {"a quarter darker", [](SectionSignature* s) { s->brightness = 750; }, {"brightness"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SectionSignature other = base;
+    c.change(&other);
+    EXPECT_EQ(SignatureDifferences(other, base), c.differ);
+    EXPECT_EQ(SignatureDifferences(base, other), c.differ) << "either way round";
+  }
 }
 
 TEST(Analysis, SongsShareTempoKitLeadFormAndVerseDrums) {
