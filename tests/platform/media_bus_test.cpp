@@ -2,7 +2,8 @@
 // (dbus-daemon on a socket in the test's folder, so parallel runs never share
 // a name), driven through the bus with sd-bus as the client: what it shows,
 // what its calls do, the signals it sends, a second instance, and the runs
-// without a bus and with a bus that goes away.
+// without a bus and with a bus that goes away; and the media bus alone, in
+// the test, for the states the program cannot be brought to from outside.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +19,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/media_bus.h"
+#include "support/recording_host.h"
 
 namespace {
 
@@ -415,6 +419,39 @@ TEST_F(MediaBusTest, PlayPausePausesAndPlaysAgain) {
   EXPECT_EQ(client_.String(kPlayer, "PlaybackStatus"), "Playing");
   EXPECT_TRUE(client_.AwaitChange("PlaybackStatus"));
   EXPECT_EQ(Stop(pid), 0);
+}
+
+// What the buttons allow is announced when it changes, one property a change
+// (entering the hidden part disables every button), as the track and the
+// status are.
+TEST_F(MediaBusTest, AChangeOfWhatTheButtonsAllowIsAnnounced) {
+  setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+  RecordingHost host;
+  MediaState state;
+  state.playing = true;
+  state.trackId = "/org/vartok/track/0";
+  state.title = "a title";
+  state.canGoNext = state.canGoPrevious = state.canPlay = state.canPause = true;
+  MediaBus* bus = OpenMediaBus({"vartoktest", "a test", "a-test", MediaActions{}}, state, host);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ASSERT_TRUE(MediaBusConnected(bus));
+  const struct {
+    bool MediaState::*flag;
+    const char* property;
+  } cases[] = {{&MediaState::canPlay, "CanPlay"},
+               {&MediaState::canPause, "CanPause"},
+               {&MediaState::canGoNext, "CanGoNext"},
+               {&MediaState::canGoPrevious, "CanGoPrevious"},
+               {&MediaState::canPlay, "CanPlay"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.property);
+    client_.changed.clear();
+    state.*c.flag = !(state.*c.flag);
+    PublishMediaState(bus, state);
+    EXPECT_TRUE(client_.AwaitChange(c.property));
+    EXPECT_EQ(client_.changed, std::vector<std::string>{c.property});
+  }
+  CloseMediaBus(bus);
 }
 
 TEST_F(MediaBusTest, QuitEndsTheProgramWithStatusZero) {

@@ -155,7 +155,8 @@ TEST_F(SdlHostTest, TheHeadlessWaitHandsWatchesWhatTheirDescriptorsHave) {
 
 // Keys reach the form as its own key numbers with their modifiers, once per
 // press: a repeat of a held key and keys the program does not answer stay
-// out.
+// out. The zoom keys without Ctrl pass through the form as keys, so each is
+// seen under the number the form zooms by (plus and equals alike).
 TEST_F(SdlHostTest, KeysReachTheFormOncePerPress) {
   SdlHost host;
   ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
@@ -169,7 +170,9 @@ TEST_F(SdlHostTest, KeysReachTheFormOncePerPress) {
   } presses[] = {{SDLK_SPACE, 0, 0},       {SDLK_SPACE, 0, 1},          {SDLK_LEFT, KMOD_LSHIFT, 0},
                  {SDLK_RIGHT, 0, 0},       {SDLK_a, 0, 0},              {SDLK_q, KMOD_RCTRL, 0},
                  {SDLK_AUDIOPLAY, 0, 0},   {SDLK_AUDIONEXT, 0, 0},      {SDLK_AUDIOPREV, KMOD_LALT, 0},
-                 {SDLK_AUDIOSTOP, 0, 0}};
+                 {SDLK_AUDIOSTOP, 0, 0},   {SDLK_EQUALS, 0, 0},         {SDLK_PLUS, KMOD_LSHIFT, 0},
+                 {SDLK_KP_PLUS, 0, 0},     {SDLK_MINUS, 0, 0},          {SDLK_KP_MINUS, 0, 0},
+                 {SDLK_0, 0, 0},           {SDLK_KP_0, 0, 0}};
   for (const auto& p : presses) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -182,8 +185,40 @@ TEST_F(SdlHostTest, KeysReachTheFormOncePerPress) {
   const std::vector<std::pair<uint16_t, TShiftState>> expected = {
       {vkSpace, 0},          {vkLeft, ssShift},           {vkRight, 0},
       {vkQ, ssCtrl},         {vkMediaPlayPause, 0},       {vkMediaNextTrack, 0},
-      {vkMediaPrevTrack, ssAlt}, {vkMediaStop, 0}};
+      {vkMediaPrevTrack, ssAlt}, {vkMediaStop, 0},            {vkOemPlus, 0},
+      {vkOemPlus, ssShift},  {vkAdd, 0},                  {vkOemMinus, 0},
+      {vkSubtract, 0},       {vk0, 0},                    {vkNumpad0, 0}};
   EXPECT_EQ(got, expected);
+}
+
+// Ctrl with keypad plus zooms as Ctrl with plus does, and keypad minus and
+// 0 as theirs: the form's own keys, never the program's.
+TEST_F(SdlHostTest, CtrlWithTheKeypadKeysZoomsAsWithTheMainOnes) {
+  SdlHost host;
+  ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
+  TApplication app(&host);
+  TForm form;
+  form.SetClientWidth(30);
+  form.SetClientHeight(20);
+  form.StartScaling();
+  const int start = form.Scale();
+  std::vector<uint16_t> got;
+  form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { got.push_back(key); };
+  const struct {
+    SDL_Keycode sym;
+    int scale;
+  } presses[] = {{SDLK_KP_PLUS, start + 1}, {SDLK_PLUS, start + 2}, {SDLK_KP_MINUS, start + 1},
+                 {SDLK_KP_0, start},         {SDLK_EQUALS, start + 1}, {SDLK_MINUS, start}};
+  for (const auto& p : presses) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = p.sym;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(host.PumpEvents(&form, 0));
+    EXPECT_EQ(form.Scale(), p.scale) << SDL_GetKeyName(p.sym);
+  }
+  EXPECT_TRUE(got.empty());
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ TEST(DesktopScale, FitsTheScreenAndMovesTheLeastNeeded) {
   EXPECT_EQ(FittingScale(4, 296, 205, small), 3);
   EXPECT_EQ(FittingScale(2, 296, 205, RectOf(0, 0, 500, 400)), 1);  // even 1x does not fit: 1
   EXPECT_EQ(FittingScale(3, 296, 205, {}), 3);                // screen unknown
+  // Too tall alone, or too wide alone, is too big: 4x is 1184 x 820.
+  EXPECT_EQ(FittingScale(4, 296, 205, RectOf(0, 0, 1200, 800)), 3);
+  EXPECT_EQ(FittingScale(4, 296, 205, RectOf(0, 0, 1100, 2000)), 3);
 
   struct Move {
     TRect area;
