@@ -8,7 +8,7 @@
 #include "effects/tables.h"
 #include "effects/textures.h"
 #include "pack/qp.h"
-#include "platform/embedded.h"
+#include "assets/skin/embedded.h"
 #include "playback/audio_library.h"
 #include "playback/catalogue.h"
 #include "playback/hidden.h"

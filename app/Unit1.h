@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/HotImage.h"
-#include "platform/forms.h"
+#include "framework/forms.h"
 #include "playback/catalogue.h"
 
 // Program-wide playback state, beside the main window; all zero at start.

@@ -9,8 +9,8 @@
 #include "app/Unit1.h"
 #include "app/media_controls.h"
 #include "effects/textures.h"
-#include "platform/sdl_host.h"
-#include "platform/soundlib.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/sound/soundlib.h"
 #include "playback/audio_library.h"
 
 namespace {

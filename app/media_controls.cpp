@@ -1,8 +1,8 @@
 #include "app/media_controls.h"
 
 #include "app/Unit1.h"
-#include "platform/forms.h"
-#include "platform/host.h"
+#include "framework/forms.h"
+#include "framework/host.h"
 #include "playback/audio_library.h"
 #include "playback/catalogue.h"
 

@@ -1,5 +1,5 @@
 // The disk on the desktop's media controls: the glue between the main window
-// and the media bus (platform/media_bus.h). The state comes from the window
+// and the media bus (platform/mpris/media_bus.h). The state comes from the window
 // and the playback globals; the controls' calls press the transport buttons
 // the way the keys do, only while a button is enabled.
 #pragma once
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/media_bus.h"
+#include "platform/mpris/media_bus.h"
 
 class TForm1;
 class THost;

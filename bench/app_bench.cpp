@@ -15,7 +15,7 @@
 
 #include "app/Unit1.h"
 #include "pack/qp.h"
-#include "platform/soundlib.h"
+#include "platform/sound/soundlib.h"
 #include "playback/audio_library.h"
 #include "playback/catalogue.h"
 #include "render/font.h"

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/forms.h"
+#include "framework/forms.h"
 
 using TColor = uint32_t;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/graphics.h"
+#include "framework/graphics.h"
 
 constexpr int kMeterSegments = 10;
 constexpr int kMeterTop = 190;

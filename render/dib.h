@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/forms.h"
+#include "framework/forms.h"
 
 class TDib {
  public:

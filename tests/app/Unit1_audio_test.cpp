@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/soundlib.h"
+#include "platform/sound/soundlib.h"
 #include "playback/catalogue.h"
 #include "support/form_fixture.h"
 

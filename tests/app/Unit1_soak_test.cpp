@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/soundlib.h"
+#include "platform/sound/soundlib.h"
 #include "playback/catalogue.h"
 #include "support/form_fixture.h"
 

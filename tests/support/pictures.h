@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/HotImage.h"
-#include "platform/graphics.h"
+#include "framework/graphics.h"
 
 // A w x h bitmap of one colour, in the given format (down to 8 bits the
 // palette takes the colour).

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/host.h"
+#include "framework/forms.h"
+#include "framework/host.h"
 
 struct RecordedBox {
   std::string text, caption;

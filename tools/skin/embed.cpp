@@ -1,5 +1,5 @@
 // embed LIST OUT: writes the C++ source OUT that defines the embedded
-// pictures (platform/embedded.h). LIST names one picture a line; each is read
+// pictures (assets/skin/embedded.h). LIST names one picture a line; each is read
 // from NAME.bmp in LIST's folder. Exit status 1 on any failure, 2 on a wrong
 // command line.
 #include <cstdio>
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 
   std::string out =
       "// Made by tools/embed from the pictures tools/mkskin drew; not to be edited.\n"
-      "#include \"platform/embedded.h\"\n\n#include <cstring>\n\nnamespace {\n\n";
+      "#include \"assets/skin/embedded.h\"\n\n#include <cstring>\n\nnamespace {\n\n";
   for (const std::string& name : names) {
     std::vector<uint8_t> bytes;
     if (!PlainName(name) || !ReadWholeFile(dir + "/" + name + ".bmp", &bytes) || bytes.empty()) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "framework/graphics.h"
 #include "render/palette.h"
 
 // The slate greys the bars are built from (0x00RRGGBB), besides the slot and

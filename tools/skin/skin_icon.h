@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "framework/graphics.h"
 
 // 8 bits with the 16-colour palette; magenta (0xFF00FF) is the transparent
 // key and the bottom-left pixel always carries it. size is 16, 32 or 48;

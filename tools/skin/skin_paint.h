@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "framework/graphics.h"
 
 struct Rgb {
   float r = 0, g = 0, b = 0;  // 0..255 each

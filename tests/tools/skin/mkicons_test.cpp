@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/embedded.h"
-#include "platform/graphics.h"
+#include "assets/skin/embedded.h"
+#include "framework/graphics.h"
 #include "support/tool_run.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "platform/embedded.h"
-#include "platform/graphics.h"
+#include "assets/skin/embedded.h"
+#include "framework/graphics.h"
 
 namespace {
 

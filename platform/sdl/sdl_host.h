@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "framework/host.h"
 
 struct SDL_Window;
 struct SDL_Cursor;

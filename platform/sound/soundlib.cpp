@@ -39,7 +39,7 @@
 // SDL's audio subsystem. Afterwards every operation answers 0 and does nothing,
 // as before the first OpenDevice; only QueryVersion, which needs no device,
 // still answers the version, and OpenDevice may open the device again.
-#include "platform/soundlib.h"
+#include "platform/sound/soundlib.h"
 
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>

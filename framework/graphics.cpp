@@ -1,4 +1,4 @@
-#include "platform/graphics.h"
+#include "framework/graphics.h"
 
 #include <climits>
 #include <cstring>

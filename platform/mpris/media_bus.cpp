@@ -1,4 +1,4 @@
-#include "platform/media_bus.h"
+#include "platform/mpris/media_bus.h"
 
 #include <systemd/sd-bus.h>
 #include <time.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host.h"
+#include "framework/host.h"
 
 struct MediaBus {
   MediaBusSetup setup;

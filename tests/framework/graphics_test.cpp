@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/graphics.h"
+#include "framework/graphics.h"
 
 namespace {
 

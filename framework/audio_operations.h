@@ -1,6 +1,6 @@
 // The nine operations and one query an audio library offers the program, as
 // one table of function pointers, with the version and load flags they speak
-// of. The sound library (platform/soundlib.h) fills one; tests fill a
+// of. The sound library (platform/sound/soundlib.h) fills one; tests fill a
 // recording fake.
 #pragma once
 

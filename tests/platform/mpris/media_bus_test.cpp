@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/media_bus.h"
+#include "platform/mpris/media_bus.h"
 #include "support/recording_host.h"
 
 namespace {

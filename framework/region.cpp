@@ -1,4 +1,4 @@
-#include "platform/region.h"
+#include "framework/region.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/soundlib.h"
+#include "platform/sound/soundlib.h"
 #include "tools/music/modules/xm_writer.h"
 
 namespace {

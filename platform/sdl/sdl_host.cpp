@@ -1,4 +1,4 @@
-#include "platform/sdl_host.h"
+#include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/forms.h"
-#include "platform/x_resources.h"
+#include "framework/forms.h"
+#include "platform/sdl/x_resources.h"
 
 namespace {
 

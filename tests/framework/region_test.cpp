@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/region.h"
+#include "framework/region.h"
 
 void PrintTo(const TRect& r, std::ostream* out) {
   *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";

@@ -1,7 +1,7 @@
 // The window framework stand-in: an application object, one borderless form,
 // picture images, paint boxes, labels and window timers. This file is pure
 // logic: the form paints into a framebuffer of its own and talks to the screen,
-// the clock and the message boxes only through a THost (platform/host.h), so
+// the clock and the message boxes only through a THost (framework/host.h), so
 // that tests drive it headless with a recording host and a clock of their own.
 #pragma once
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/region.h"
+#include "framework/graphics.h"
+#include "framework/region.h"
 
 class THost;
 class TForm;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/region.h"
+#include "framework/region.h"
 
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 4;

@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "framework/host.h"
 
 namespace {
 THost* g_host = nullptr;

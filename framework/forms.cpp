@@ -1,10 +1,10 @@
-#include "platform/forms.h"
+#include "framework/forms.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
-#include "platform/host.h"
+#include "framework/host.h"
 
 TApplication* Application = nullptr;
 

@@ -1,6 +1,6 @@
 // The seam between the window framework stand-in and the machine: the window
 // on the screen, its events, the clock, message boxes and the cursor. The SDL
-// host (platform/sdl_host.cpp) is the real one; tests use a recording host.
+// host (platform/sdl/sdl_host.cpp) is the real one; tests use a recording host.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/window_scale.h"
-#include "platform/region.h"
+#include "framework/graphics.h"
+#include "framework/window_scale.h"
+#include "framework/region.h"
 
 class TForm;
 

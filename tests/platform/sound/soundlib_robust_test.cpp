@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pack/pack_writer.h"
-#include "platform/soundlib.h"
+#include "platform/sound/soundlib.h"
 #include "playback/audio_library.h"
 #include "playback/catalogue.h"
 

@@ -1,9 +1,9 @@
 // The sound library: tracker modules rendered by libopenmpt and played through
 // an SDL audio device, behind the nine operations and one query of
-// platform/audio_operations.h.
+// framework/audio_operations.h.
 #pragma once
 
-#include "platform/audio_operations.h"
+#include "framework/audio_operations.h"
 
 // The real table. Every operation is called from the user-interface thread;
 // the mix runs on SDL's audio thread.

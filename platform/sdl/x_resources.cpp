@@ -1,4 +1,4 @@
-#include "platform/x_resources.h"
+#include "platform/sdl/x_resources.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>

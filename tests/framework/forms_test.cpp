@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/forms.h"
+#include "framework/forms.h"
 #include "tests/support/recording_host.h"
 
 void PrintTo(const TRect& r, std::ostream* out) {

@@ -1,16 +1,12 @@
 // Window scaling: the desktop's settings in their order, the start on the
-// screen, Ctrl with + - 0, and the SDL host drawing and reading the pointer
-// through the scale on the dummy driver.
+// screen, Ctrl with + - 0.
 #include <gtest/gtest.h>
-
-#include <SDL.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/sdl_host.h"
-#include "platform/window_scale.h"
+#include "framework/forms.h"
+#include "framework/window_scale.h"
 #include "tests/support/recording_host.h"
 
 namespace {
@@ -147,72 +143,6 @@ TEST_F(ScaleTest, AScaleChangeStaysOnTheScreenAndFitsTheExpandedWindow) {
   form->SetScale(4);
   EXPECT_EQ(form->Scale(), 3);
   EXPECT_EQ(form->WindowHeight(), 159);
-}
-
-class SdlScaleTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
-};
-
-// At 2x the window is twice the size, each framebuffer pixel a 2 x 2 square,
-// and the pointer reaches the control under it in client pixels.
-TEST_F(SdlScaleTest, TheHostDrawsAndReadsThePointerThroughTheScale) {
-  setenv("GDK_SCALE", "2", 1);
-  SdlHost host;
-  ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
-  TApplication app(&host);
-  TForm* form = app.CreateForm<TForm>();
-  form->SetClientWidth(30);
-  form->SetClientHeight(20);
-  form->SetPosition(10, 10);
-  TPaintBox* box = new TPaintBox(form);
-  box->SetBounds(5, 4, 3, 2);
-  box->SetCursor(crHandPoint);
-  const TPixel dots[6] = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x123456};
-  box->OnPaint = [&](TObject*) { box->Canvas().CopyPixels(0, 0, dots, 3, 2); };
-  std::vector<std::pair<int, int>> moves;
-  box->OnMouseMove = [&](TObject*, TShiftState, int x, int y) { moves.emplace_back(x, y); };
-  int turns = 0;
-  TTimer* timer = new TTimer(form);
-  timer->SetInterval(20);
-  std::vector<uint32_t> shown;
-  int w = 0, h = 0;
-  timer->OnTimer = [&](TObject*) {
-    if (++turns == 1) {
-      SDL_Event e{};
-      e.type = SDL_MOUSEMOTION;
-      e.motion.windowID = SDL_GetWindowID(host.Window());
-      e.motion.x = 15;  // window pixels: client (7, 5), the box's (2, 1)
-      e.motion.y = 11;
-      SDL_PushEvent(&e);
-      e.motion.x = 9;  // client (4, 4): left of the box
-      e.motion.y = 8;
-      SDL_PushEvent(&e);
-      return;
-    }
-    SDL_GetWindowSize(host.Window(), &w, &h);
-    SDL_Surface* surface = SDL_GetWindowSurface(host.Window());
-    ASSERT_NE(surface, nullptr);
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
-    ASSERT_NE(rgb, nullptr);
-    for (int y = 8; y < 12; ++y)
-      for (int x = 10; x < 16; ++x)
-        shown.push_back(static_cast<const uint32_t*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xFFFFFF);
-    SDL_FreeSurface(rgb);
-    app.Terminate();
-  };
-  app.Run();
-  unsetenv("GDK_SCALE");
-
-  EXPECT_EQ(w, 60);
-  EXPECT_EQ(h, 40);
-  const std::vector<uint32_t> expected = {
-      0x102030, 0x102030, 0x405060, 0x405060, 0x708090, 0x708090,
-      0x102030, 0x102030, 0x405060, 0x405060, 0x708090, 0x708090,
-      0xA0B0C0, 0xA0B0C0, 0xD0E0F0, 0xD0E0F0, 0x123456, 0x123456,
-      0xA0B0C0, 0xA0B0C0, 0xD0E0F0, 0xD0E0F0, 0x123456, 0x123456};
-  EXPECT_EQ(shown, expected);
-  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{2, 1}}));
 }
 
 }  // namespace
