@@ -195,22 +195,14 @@ void TForm::SetCaption(const std::string& c) {
   if (THost* host = Host()) host->SyncWindow(*this);
 }
 
-void TForm::SetClientWidth(int w) {
-  clientWidth_ = std::max(w, 0);
-  ResizeFrame();
-}
+void TForm::SetClientWidth(int w) { Resize(std::max(w, 0), frame_.height); }
 
-void TForm::SetClientHeight(int h) {
-  clientHeight_ = std::max(h, 0);
-  ResizeFrame();
-}
+void TForm::SetClientHeight(int h) { Resize(frame_.width, std::max(h, 0)); }
 
-void TForm::ResizeFrame() {
-  frame_.assign(static_cast<size_t>(clientWidth_) * clientHeight_, kFormColour);
-  // The dirty rectangles of the old size may stick out of the new one.
-  repaint_.Clear();
-  present_.Clear();
-  Invalidate();
+// The dirty rectangles of the old size may stick out of the new one: the
+// frame starts afresh, all of it to be painted.
+void TForm::Resize(int width, int height) {
+  ResizeFrame(frame_, width, height, kFormColour);
   if (THost* host = Host()) host->SyncWindow(*this);
 }
 
@@ -221,13 +213,13 @@ void TForm::SetPosition(int left, int top) {
 }
 
 void TForm::StartScaling() {
-  designWidth_ = clientWidth_;
-  designHeight_ = clientHeight_;
+  designWidth_ = frame_.width;
+  designHeight_ = frame_.height;
   THost* host = Host();
   if (!host) return;
   const TRect area = host->ScreenArea(*this);
-  startingScale_ = scale_ =
-      FittingScale(DesktopScaleOf(host->DesktopScale()), clientWidth_, clientHeight_, area);
+  startingScale_ = frame_.scale =
+      FittingScale(DesktopScaleOf(host->DesktopScale()), frame_.width, frame_.height, area);
   FitOnScreen(left_, top_, WindowWidth(), WindowHeight(), area);
   host->SyncWindow(*this);
 }
@@ -237,10 +229,10 @@ void TForm::StartScaling() {
 void TForm::SetScale(int n) {
   THost* host = Host();
   const TRect area = host ? host->ScreenArea(*this) : TRect{};
-  n = FittingScale(n, std::max(clientWidth_, designWidth_), std::max(clientHeight_, designHeight_), area);
-  if (n == scale_) return;
+  n = FittingScale(n, std::max(frame_.width, designWidth_), std::max(frame_.height, designHeight_), area);
+  if (n == frame_.scale) return;
   const int centreX = left_ + WindowWidth() / 2, centreY = top_ + WindowHeight() / 2;
-  scale_ = n;
+  frame_.scale = n;
   left_ = centreX - WindowWidth() / 2;
   top_ = centreY - WindowHeight() / 2;
   FitOnScreen(left_, top_, WindowWidth(), WindowHeight(), area);
@@ -273,7 +265,7 @@ void TForm::BeginCaptionDrag() {
 // ---- input ----
 
 TControl* TForm::ControlAt(int x, int y, bool enabledOnly) const {
-  if (x < 0 || y < 0 || x >= clientWidth_ || y >= clientHeight_) return nullptr;
+  if (x < 0 || y < 0 || x >= frame_.width || y >= frame_.height) return nullptr;
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     TControl* c = *it;
     if (c->Visible() && (c->Enabled() || !enabledOnly) && c->Contains(x, y)) return c;
@@ -283,7 +275,7 @@ TControl* TForm::ControlAt(int x, int y, bool enabledOnly) const {
 
 void TForm::SetPointer(int x, int y) {
   pointerX_ = x, pointerY_ = y;
-  pointerInside_ = x >= 0 && y >= 0 && x < clientWidth_ && y < clientHeight_;
+  pointerInside_ = x >= 0 && y >= 0 && x < frame_.width && y < frame_.height;
 }
 
 // The control that took the button down keeps the mouse until the button
@@ -332,9 +324,9 @@ void TForm::KeyDown(uint16_t key, TShiftState shift) {
   if (shift & ssCtrl) {
     switch (key) {
       case vkOemPlus:
-      case vkAdd: SetScale(scale_ + 1); return;
+      case vkAdd: SetScale(frame_.scale + 1); return;
       case vkOemMinus:
-      case vkSubtract: SetScale(scale_ - 1); return;
+      case vkSubtract: SetScale(frame_.scale - 1); return;
       case vk0:
       case vkNumpad0: SetScale(startingScale_); return;
     }
@@ -374,15 +366,15 @@ void TForm::UpdateHover() {
 TCanvas TForm::CanvasFor(const TControl& control) {
   TRect clip = control.Visible() ? Intersect(control.BoundsRect(), ClientRect()) : TRect{};
   if (painting_) clip = Intersect(clip, paintClip_);
-  TCanvas canvas(frame_.data(), clientWidth_, control.Left(), control.Top(), clip.left, clip.top,
+  TCanvas canvas(frame_.pixels.data(), frame_.width, control.Left(), control.Top(), clip.left, clip.top,
                  clip.right, clip.bottom);
   canvas.form_ = this;
   return canvas;
 }
 
-void TForm::InvalidateRect(const TRect& r) { repaint_.Add(Intersect(r, ClientRect())); }
+void TForm::InvalidateRect(const TRect& r) { frame_.repaint.Add(Intersect(r, ClientRect())); }
 
-void TForm::MarkDrawn(const TRect& r) { present_.Add(Intersect(r, ClientRect())); }
+void TForm::MarkDrawn(const TRect& r) { frame_.present.Add(Intersect(r, ClientRect())); }
 
 void TForm::SetOnScreen(bool v) {
   if (v == onScreen_) return;
@@ -393,13 +385,13 @@ void TForm::SetOnScreen(bool v) {
 // A paint handler may invalidate again: that waits for the next PaintAll.
 void TForm::PaintAll() {
   TRegion dirty;
-  std::swap(dirty, repaint_);
+  std::swap(dirty, frame_.repaint);
   for (const TRect& r : dirty.Rects()) PaintRect(r);
 }
 
 void TForm::PaintRect(const TRect& r) {
   for (int y = r.top; y < r.bottom; ++y)
-    std::fill_n(frame_.begin() + static_cast<long>(y) * clientWidth_ + r.left, r.Width(), kFormColour);
+    std::fill_n(frame_.pixels.begin() + static_cast<long>(y) * frame_.width + r.left, r.Width(), kFormColour);
   painting_ = true;
   paintClip_ = r;
   for (size_t i = 0; i < controls_.size(); ++i) {
@@ -410,18 +402,6 @@ void TForm::PaintRect(const TRect& r) {
   }
   painting_ = false;
   MarkDrawn(r);
-}
-
-TPixel TForm::FramePixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= clientWidth_ || y >= clientHeight_) return 0;
-  return frame_[static_cast<size_t>(y) * clientWidth_ + x];
-}
-
-TBitmap FrameToBitmap(const TForm& form) {
-  TBitmap bitmap(form.ClientWidth(), form.ClientHeight(), pf32bit);
-  for (int y = 0; y < bitmap.Height(); ++y)
-    for (int x = 0; x < bitmap.Width(); ++x) bitmap.SetPixel(x, y, form.FramePixel(x, y));
-  return bitmap;
 }
 
 // ---- timers on the form ----
@@ -551,7 +531,7 @@ void TApplication::ProcessMessages(uint64_t maxWaitMs) {
   }
   if (form->NeedsPresent() && (!presented_ || after + refresh / 4 >= lastPresentMs_ + refresh)) {
     if (form->NeedsRepaint()) form->PaintAll();
-    host_->Present(*form, form->PresentRects());
+    host_->Present(form->Frame());
     form->ClearNeedsPresent();
     presented_ = true;
     lastPresentMs_ = after;

@@ -1,6 +1,7 @@
 // The window framework stand-in: an application object, one borderless form,
 // picture images, paint boxes, labels and window timers. This file is pure
-// logic: the form paints into a framebuffer of its own and talks to the screen,
+// logic: the form paints into a frame of its own (framework/frame.h), which a
+// host presents, and talks to the screen,
 // the clock and the message boxes only through a THost (framework/host.h), so
 // that tests drive it headless with a recording host and a clock of their own.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/frame.h"
 #include "framework/graphics.h"
 #include "framework/region.h"
 
@@ -209,8 +211,8 @@ class TForm : public TObject {
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& c);
-  int ClientWidth() const { return clientWidth_; }
-  int ClientHeight() const { return clientHeight_; }
+  int ClientWidth() const { return frame_.width; }
+  int ClientHeight() const { return frame_.height; }
   void SetClientWidth(int w);
   void SetClientHeight(int h);
   int Left() const { return left_; }
@@ -219,9 +221,9 @@ class TForm : public TObject {
   // The window's scale: it shows the client area with every pixel an
   // n x n square (1 to 4). Client coordinates, sizes and the framebuffer stay
   // those of 1x; the host draws and reads the pointer through the scale.
-  int Scale() const { return scale_; }
-  int WindowWidth() const { return clientWidth_ * scale_; }
-  int WindowHeight() const { return clientHeight_ * scale_; }
+  int Scale() const { return frame_.scale; }
+  int WindowWidth() const { return frame_.width * frame_.scale; }
+  int WindowHeight() const { return frame_.height * frame_.scale; }
   // The scale the desktop asked for at the start (what Ctrl+0 goes back to).
   int StartingScale() const { return startingScale_; }
   // Takes the desktop's scale, at most what fits the screen, and moves the
@@ -271,10 +273,11 @@ class TForm : public TObject {
   int PointerX() const { return pointerX_; }
   int PointerY() const { return pointerY_; }
 
-  // Painting: controls report the rectangles they changed (the dirty
-  // region); the next present repaints just those, every control that meets
-  // them in order, clipped to them. Direct canvas drawing lands in the
-  // framebuffer at once and asks only for a present of what it changed.
+  // Painting: controls report the rectangles they changed (the frame's
+  // repaint region); the next present repaints just those, every control that
+  // meets them in order, clipped to them. Direct canvas drawing lands in the
+  // framebuffer at once and asks only for a present of what it changed (the
+  // frame's present region).
   // Invalidate: the whole client area is to be painted again.
   void Invalidate() { InvalidateRect(ClientRect()); }
   void InvalidateRect(const TRect& r);
@@ -282,23 +285,23 @@ class TForm : public TObject {
   void MarkDrawn() { MarkDrawn(ClientRect()); }
   // These pixels of the framebuffer changed and are to be presented.
   void MarkDrawn(const TRect& r);
-  // Paints the dirty region: fills it with the form's colour and paints every
-  // visible control that meets it over it in order, clipped to it. The result
-  // is the same as painting the whole form. Invalidate() then PaintAll()
-  // repaints everything.
+  // Paints the repaint region: fills it with the form's colour and paints
+  // every visible control that meets it over it in order, clipped to it. The
+  // result is the same as painting the whole form. Invalidate() then
+  // PaintAll() repaints everything.
   void PaintAll();
-  bool NeedsRepaint() const { return !repaint_.Empty(); }
+  bool NeedsRepaint() const { return !frame_.repaint.Empty(); }
   // A canvas on a control's area of the framebuffer (empty when it is hidden);
   // while the form paints, clipped to what it paints.
   TCanvas CanvasFor(const TControl& control);
-  const std::vector<TPixel>& Framebuffer() const { return frame_; }
-  TPixel FramePixel(int x, int y) const;
-  TRect ClientRect() const { return {0, 0, clientWidth_, clientHeight_}; }
+  // What the form shows: the framebuffer, what is still to be painted and
+  // presented, the scale.
+  const TFrame& Frame() const { return frame_; }
+  TRect ClientRect() const { return FrameRect(frame_); }
   // Something is to be painted or presented.
-  bool NeedsPresent() const { return !present_.Empty() || !repaint_.Empty(); }
-  // What was drawn since the last present (after PaintAll: all of it).
-  const std::vector<TRect>& PresentRects() const { return present_.Rects(); }
-  void ClearNeedsPresent() { present_.Clear(); }
+  bool NeedsPresent() const { return !frame_.present.Empty() || !frame_.repaint.Empty(); }
+  // The host presented the frame: nothing is waiting for the screen.
+  void ClearNeedsPresent() { frame_.present.Clear(); }
   // Whether the window can be seen: the host says no while it is minimised
   // or hidden. The loop then paints as usual but presents nothing; when the
   // window comes back the whole of it is presented.
@@ -321,25 +324,23 @@ class TForm : public TObject {
   friend class TControl;
   friend class TTimer;
   TControl* ControlAt(int x, int y, bool enabledOnly) const;
-  void ResizeFrame();
+  void Resize(int width, int height);
   void SetPointer(int x, int y);
   void Remove(TControl* control);
   void PaintRect(const TRect& r);
 
   std::string caption_;
-  int clientWidth_ = 0, clientHeight_ = 0, left_ = 0, top_ = 0;
-  int scale_ = 1, startingScale_ = 1;
+  int left_ = 0, top_ = 0;
+  int startingScale_ = 1;
   int designWidth_ = 0, designHeight_ = 0;  // the client size when scaling started
   TBitmap icon_;
   std::vector<TControl*> controls_;
   std::vector<TTimer*> timers_;
-  std::vector<TPixel> frame_;
+  TFrame frame_;
   TControl* hover_ = nullptr;
   TControl* captured_ = nullptr;
   int pointerX_ = -1, pointerY_ = -1;
   bool pointerInside_ = false;
-  TRegion repaint_;  // controls to paint again
-  TRegion present_;  // framebuffer pixels not yet presented
   bool painting_ = false;
   TRect paintClip_;  // what PaintAll paints now
   bool onScreen_ = true;
@@ -351,10 +352,6 @@ class TForm : public TObject {
 // The form's background (the system's button face); seen only where no
 // control covers the client area.
 constexpr TPixel kFormColour = 0xF0F0F0;
-
-// A copy of the form's framebuffer, 32 bits per pixel (e.g. to write it out
-// with SaveToBmp).
-TBitmap FrameToBitmap(const TForm& form);
 
 // The application object: one per program.
 class TApplication : public TObject {

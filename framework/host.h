@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/frame.h"
 #include "framework/graphics.h"
 #include "framework/window_scale.h"
 #include "framework/region.h"
@@ -41,10 +42,10 @@ class THost {
   // Keeps the window's caption, size (the client size times the form's
   // scale), position and icon in step with the form's.
   virtual void SyncWindow(TForm& form) = 0;
-  // Puts these rectangles of the form's framebuffer (client pixels) on the
-  // screen, each pixel a square of the form's scale; the rest of the window
-  // stays as it was presented before.
-  virtual void Present(TForm& form, const std::vector<TRect>& rects) = 0;
+  // Puts the frame's present region (client pixels) on the screen, each
+  // pixel a square of the frame's scale; the rest of the window stays as it
+  // was presented before.
+  virtual void Present(const TFrame& frame) = 0;
   // Shortest time between two presents (one display refresh).
   virtual uint64_t RefreshMs() = 0;
   virtual void SetCursor(int cursor) = 0;

@@ -161,20 +161,20 @@ namespace {
 // every pixel an n x n square. At 1x it is one conversion; above, each
 // framebuffer row is widened into `row`, converted to the surface's format
 // into its first surface row and copied to the other n - 1.
-void CopyScaled(const TForm& form, int x, int y, int w, int h, int n, SDL_Surface* surface,
+void CopyScaled(const TFrame& frame, int x, int y, int w, int h, int n, SDL_Surface* surface,
                 std::vector<TPixel>& row) {
-  const TPixel* frame = form.Framebuffer().data() + static_cast<size_t>(y) * form.ClientWidth() + x;
+  const TPixel* from = frame.pixels.data() + static_cast<size_t>(y) * frame.width + x;
   uint8_t* pixels = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * n * surface->pitch +
                     static_cast<size_t>(x) * n * surface->format->BytesPerPixel;
   if (n == 1) {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame, form.ClientWidth() * 4, surface->format->format,
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, from, frame.width * 4, surface->format->format,
                       pixels, surface->pitch);
     return;
   }
   row.resize(static_cast<size_t>(w) * n);
   const size_t rowBytes = static_cast<size_t>(w) * n * surface->format->BytesPerPixel;
   for (int fy = 0; fy < h; ++fy) {
-    const TPixel* src = frame + static_cast<size_t>(fy) * form.ClientWidth();
+    const TPixel* src = from + static_cast<size_t>(fy) * frame.width;
     TPixel* out = row.data();
     for (int fx = 0; fx < w; ++fx)
       for (int k = 0; k < n; ++k) *out++ = src[fx];
@@ -185,32 +185,32 @@ void CopyScaled(const TForm& form, int x, int y, int w, int h, int n, SDL_Surfac
   }
 }
 
-// Puts one rectangle of the form's framebuffer (client pixels) on the window
-// surface at the form's scale and answers the surface rectangle it wrote
+// Puts one rectangle of the framebuffer (client pixels) on the window
+// surface at the frame's scale and answers the surface rectangle it wrote
 // (empty when none of it lies on the surface: right after a resize the
 // surface may still have the old size).
-SDL_Rect CopyRect(const TForm& form, const TRect& rect, SDL_Surface* surface, std::vector<TPixel>& row) {
-  const int n = form.Scale();
-  const TRect r = Intersect(rect, Intersect(form.ClientRect(), {0, 0, surface->w / n, surface->h / n}));
+SDL_Rect CopyRect(const TFrame& frame, const TRect& rect, SDL_Surface* surface, std::vector<TPixel>& row) {
+  const int n = frame.scale;
+  const TRect r = Intersect(rect, Intersect(FrameRect(frame), {0, 0, surface->w / n, surface->h / n}));
   if (r.Empty()) return {0, 0, 0, 0};
-  CopyScaled(form, r.left, r.top, r.Width(), r.Height(), n, surface, row);
+  CopyScaled(frame, r.left, r.top, r.Width(), r.Height(), n, surface, row);
   return {r.left * n, r.top * n, r.Width() * n, r.Height() * n};
 }
 
 }  // namespace
 
-void SdlHost::Present(TForm& form, const std::vector<TRect>& rects) {
+void SdlHost::Present(const TFrame& frame) {
   if (!window_) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   // A surface made afresh (after a resize) holds nothing yet: all of it goes.
   const bool fresh = surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_;
   surface_ = surface, surfaceW_ = surface->w, surfaceH_ = surface->h;
-  const std::vector<TRect> all{form.ClientRect()};
+  const std::vector<TRect> all{FrameRect(frame)};
   std::vector<SDL_Rect> written;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  for (const TRect& rect : fresh ? all : rects) {
-    const SDL_Rect r = CopyRect(form, rect, surface, rowBuffer_);
+  for (const TRect& rect : fresh ? all : frame.present.Rects()) {
+    const SDL_Rect r = CopyRect(frame, rect, surface, rowBuffer_);
     if (r.w > 0 && r.h > 0) written.push_back(r);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

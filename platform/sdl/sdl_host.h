@@ -34,7 +34,7 @@ class SdlHost : public THost {
   void ShowWindow(TForm& form) override;
   void DestroyWindow() override;
   void SyncWindow(TForm& form) override;
-  void Present(TForm& form, const std::vector<TRect>& rects) override;
+  void Present(const TFrame& frame) override;
   uint64_t RefreshMs() override { return refreshMs_; }
   void SetCursor(int cursor) override;
   void Minimize() override;

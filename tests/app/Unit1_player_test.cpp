@@ -200,7 +200,7 @@ TEST_F(PlayerTest, EnteringTheHiddenPartPlaysRow30AndShowsItsScreen) {
   for (uint32_t p : Pixels(*HiddenSurface)) inked += p == 0xEFEFEF;
   EXPECT_GT(inked, 0);
   // The screen shows the surface at once.
-  EXPECT_EQ(form_->FramePixel(188 + 99, 20 + 150), 0x222B4Du);
+  EXPECT_EQ(FramePixel(form_->Frame(), 188 + 99, 20 + 150), 0x222B4Du);
 }
 
 TEST_F(PlayerTest, LeavingPlaysRowZeroAndRestoresTheScreen) {

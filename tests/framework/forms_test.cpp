@@ -544,10 +544,10 @@ TEST_F(FormTest, ControlsPaintInCreationOrderAndNothingPaintsWhenHidden) {
   hidden.Picture.Assign(Solid(40, 30, 0xFF0000));
   hidden.SetVisible(false);
   form->PaintAll();
-  EXPECT_EQ(form->FramePixel(2, 2), 0x0000FFu);
-  EXPECT_EQ(form->FramePixel(7, 7), 0x00FF00u);
-  EXPECT_EQ(form->FramePixel(14, 14), 0x00FF00u);
-  EXPECT_EQ(form->FramePixel(20, 20), kFormColour);
+  EXPECT_EQ(FramePixel(form->Frame(), 2, 2), 0x0000FFu);
+  EXPECT_EQ(FramePixel(form->Frame(), 7, 7), 0x00FF00u);
+  EXPECT_EQ(FramePixel(form->Frame(), 14, 14), 0x00FF00u);
+  EXPECT_EQ(FramePixel(form->Frame(), 20, 20), kFormColour);
 }
 
 TEST_F(FormTest, APaintBoxCanvasStartsAtItsCornerAndIsClippedToIt) {
@@ -568,9 +568,9 @@ TEST_F(FormTest, APaintBoxCanvasStartsAtItsCornerAndIsClippedToIt) {
     for (int x = 0; x < 40; ++x) {
       const bool inside = x >= 10 && x < 14 && y >= 5 && y < 8;
       const TPixel expected = inside ? 0x100 + (y - 4) * 6 + (x - 9) : kFormColour;
-      ASSERT_EQ(form->FramePixel(x, y), expected) << x << "," << y;
+      ASSERT_EQ(FramePixel(form->Frame(), x, y), expected) << x << "," << y;
     }
-  EXPECT_EQ(FrameToBitmap(*form).GetPixel(10, 5), 0x100u + 7);
+  EXPECT_EQ(FrameToBitmap(form->Frame()).GetPixel(10, 5), 0x100u + 7);
 }
 
 TEST_F(FormTest, DirectDrawingLandsAtOnceAndIsPresentedWithTheNextFrame) {
@@ -583,9 +583,9 @@ TEST_F(FormTest, DirectDrawingLandsAtOnceAndIsPresentedWithTheNextFrame) {
   const TPixel two[] = {0xAAAAAA, 0xBBBBBB};
   box.Canvas().CopyPixels(0, 1, two, 2, 1);
   hiddenBox.Canvas().CopyPixels(0, 0, two, 2, 1);
-  EXPECT_EQ(form->FramePixel(0, 1), 0xAAAAAAu);
-  EXPECT_EQ(form->FramePixel(1, 1), 0xBBBBBBu);
-  EXPECT_EQ(form->FramePixel(2, 0), kFormColour);  // a hidden box draws nothing
+  EXPECT_EQ(FramePixel(form->Frame(), 0, 1), 0xAAAAAAu);
+  EXPECT_EQ(FramePixel(form->Frame(), 1, 1), 0xBBBBBBu);
+  EXPECT_EQ(FramePixel(form->Frame(), 2, 0), kFormColour);  // a hidden box draws nothing
   EXPECT_TRUE(form->NeedsPresent());
   EXPECT_FALSE(form->NeedsRepaint());
 }
@@ -611,17 +611,17 @@ TEST_F(FormTest, AutoSizeTakesThePictureSizeAndANarrowControlShowsTheLeftPart) {
   EXPECT_EQ(narrow.Width(), 3);
   form->PaintAll();
   for (int x = 0; x < 5; ++x)
-    EXPECT_EQ(form->FramePixel(10 + x, 11), x < 3 ? picture.GetPixel(x, 1) : kFormColour) << x;
-  EXPECT_EQ(form->FramePixel(1, 1), kFormColour);  // the emptied picture draws nothing
+    EXPECT_EQ(FramePixel(form->Frame(), 10 + x, 11), x < 3 ? picture.GetPixel(x, 1) : kFormColour) << x;
+  EXPECT_EQ(FramePixel(form->Frame(), 1, 1), kFormColour);  // the emptied picture draws nothing
 }
 
 TEST_F(FormTest, TheFramebufferFollowsTheClientHeight) {
   const int syncs = host.syncs;
   form->SetClientHeight(12);
-  EXPECT_EQ(form->Framebuffer().size(), 40u * 12);
+  EXPECT_EQ(form->Frame().pixels.size(), 40u * 12);
   EXPECT_GT(host.syncs, syncs);
   EXPECT_TRUE(form->NeedsRepaint());
-  const TBitmap frame = FrameToBitmap(*form);
+  const TBitmap frame = FrameToBitmap(form->Frame());
   EXPECT_EQ(frame.Width(), 40);
   EXPECT_EQ(frame.Height(), 12);
   // A control below the client area is neither painted nor hit.
@@ -690,7 +690,7 @@ TEST_F(FormTest, PaintingTheDirtyRegionEqualsPaintingEverything) {
     box->SetBounds(pick(-5, 35), pick(-5, 25), pick(1, 20), pick(1, 20));
     controls.push_back(box);
   }
-  std::vector<TPixel> window(form->Framebuffer().size(), 0);
+  std::vector<TPixel> window(form->Frame().pixels.size(), 0);
   for (int round = 0; round < 300; ++round) {
     for (int change = pick(1, 4); change > 0; --change) {
       TControl* c = controls[pick(0, static_cast<int>(controls.size()) - 1)];
@@ -706,16 +706,16 @@ TEST_F(FormTest, PaintingTheDirtyRegionEqualsPaintingEverything) {
       }
     }
     form->PaintAll();
-    const std::vector<TPixel> partial = form->Framebuffer();
-    for (const TRect& r : form->PresentRects())
+    const std::vector<TPixel> partial = form->Frame().pixels;
+    for (const TRect& r : form->Frame().present.Rects())
       for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) window[y * 40 + x] = partial[y * 40 + x];
     form->ClearNeedsPresent();
     form->Invalidate();
     form->PaintAll();
     form->ClearNeedsPresent();
-    ASSERT_EQ(partial, form->Framebuffer()) << "round " << round;
-    ASSERT_EQ(window, form->Framebuffer()) << "round " << round;
+    ASSERT_EQ(partial, form->Frame().pixels) << "round " << round;
+    ASSERT_EQ(window, form->Frame().pixels) << "round " << round;
   }
 }
 
@@ -755,7 +755,7 @@ TEST_P(TickPresents, OnlyWhatChanged) {
     EXPECT_TRUE(after.empty());
   else
     EXPECT_EQ(after, std::vector<std::vector<TRect>>{GetParam().presented});
-  EXPECT_EQ(host.screen, form->Framebuffer());
+  EXPECT_EQ(host.screen, form->Frame().pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -807,7 +807,7 @@ TEST_F(FormTest, AMinimisedWindowPresentsNothingUntilItComesBack) {
     } else if (ticks == 55) {
       EXPECT_EQ(host.presents, presentsWhenHidden);
       EXPECT_EQ(host.waits.size() - waitsWhenHidden, 50u);  // one wake-up a tick
-      EXPECT_EQ(form->FramePixel(0, 0), 0x010101u * 55);  // drawn all the same
+      EXPECT_EQ(FramePixel(form->Frame(), 0, 0), 0x010101u * 55);  // drawn all the same
       host.Queue([](TForm* f) { f->SetOnScreen(true); });
     }
   };
@@ -817,7 +817,7 @@ TEST_F(FormTest, AMinimisedWindowPresentsNothingUntilItComesBack) {
   ASSERT_EQ(host.presents, presentsWhenHidden + 2);
   EXPECT_EQ(host.presentedRects[presentsWhenHidden], std::vector<TRect>{form->ClientRect()});
   EXPECT_EQ(host.presentedRects[presentsWhenHidden + 1], (std::vector<TRect>{{0, 0, 1, 1}}));
-  EXPECT_EQ(host.screen, form->Framebuffer());
+  EXPECT_EQ(host.screen, form->Frame().pixels);
 }
 
 TEST_F(FormTest, HidingAndMovingControlsRepaintsOnlyTheirOldAndNewPlaces) {
@@ -838,16 +838,16 @@ TEST_F(FormTest, HidingAndMovingControlsRepaintsOnlyTheirOldAndNewPlaces) {
   over.SetLeft(10);
   EXPECT_TRUE(form->NeedsRepaint());
   form->PaintAll();
-  EXPECT_EQ(form->PresentRects(), (std::vector<TRect>{{5, 5, 9, 9}, {10, 5, 14, 9}}));
-  EXPECT_EQ(form->FramePixel(6, 6), 0x0000FFu);
-  EXPECT_EQ(form->FramePixel(11, 6), 0x00FF00u);
+  EXPECT_EQ(form->Frame().present.Rects(), (std::vector<TRect>{{5, 5, 9, 9}, {10, 5, 14, 9}}));
+  EXPECT_EQ(FramePixel(form->Frame(), 6, 6), 0x0000FFu);
+  EXPECT_EQ(FramePixel(form->Frame(), 11, 6), 0x00FF00u);
   EXPECT_EQ(paints, 1);  // not touched
   form->ClearNeedsPresent();
   over.SetVisible(false);
   over.Picture.Assign(Solid(4, 4, 0xFF0000));  // hidden: nothing to repaint for it
   form->PaintAll();
-  EXPECT_EQ(form->PresentRects(), (std::vector<TRect>{{10, 5, 14, 9}}));
-  EXPECT_EQ(form->FramePixel(11, 6), 0x0000FFu);
+  EXPECT_EQ(form->Frame().present.Rects(), (std::vector<TRect>{{10, 5, 14, 9}}));
+  EXPECT_EQ(FramePixel(form->Frame(), 11, 6), 0x0000FFu);
 }
 
 }  // namespace

@@ -119,17 +119,17 @@ TEST_F(PanelsTest, TheWindowShowsThePanelsAndTheScroller) {
   ASSERT_TRUE(host_.boxes.empty());
   form->PaintAll();
 
-  const std::vector<uint8_t> bmp = FrameToBitmap(*form).SaveToBmp();
+  const std::vector<uint8_t> bmp = FrameToBitmap(form->Frame()).SaveToBmp();
   std::ofstream(std::string(std::getenv("VARTOK_OUT")) + "/../panels.bmp", std::ios::binary)
       .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
 
-  EXPECT_EQ(form->FramePixel(8, 6), 0x373F47u);              // scroller, top left
-  EXPECT_EQ(form->FramePixel(202 + 89, 172 + 14), 0x535F6Bu);  // author panel, bottom right
-  EXPECT_EQ(form->FramePixel(8 + 157, 174 + 12), 0x373F47u);  // title panel, bottom right
+  EXPECT_EQ(FramePixel(form->Frame(), 8, 6), 0x373F47u);              // scroller, top left
+  EXPECT_EQ(FramePixel(form->Frame(), 202 + 89, 172 + 14), 0x535F6Bu);  // author panel, bottom right
+  EXPECT_EQ(FramePixel(form->Frame(), 8 + 157, 174 + 12), 0x373F47u);  // title panel, bottom right
   auto count = [&](int x0, int y0, int w, int h, uint32_t colour) {
     int n = 0;
     for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) n += form->FramePixel(x, y) == colour;
+      for (int x = x0; x < x0 + w; ++x) n += FramePixel(form->Frame(), x, y) == colour;
     return n;
   };
   EXPECT_GT(count(8, 6, 204, 13, kScrollerText), 0);
@@ -138,10 +138,10 @@ TEST_F(PanelsTest, TheWindowShowsThePanelsAndTheScroller) {
 
   // Right of the surface the paint box shows what lies beneath it.
   std::vector<uint32_t> right;
-  for (int x = 212; x < 218; ++x) right.push_back(form->FramePixel(x, 10));
+  for (int x = 212; x < 218; ++x) right.push_back(FramePixel(form->Frame(), x, 10));
   form->PaintBox3->SetVisible(false);
   form->PaintAll();
-  for (int x = 212; x < 218; ++x) EXPECT_EQ(form->FramePixel(x, 10), right[x - 212]) << x;
+  for (int x = 212; x < 218; ++x) EXPECT_EQ(FramePixel(form->Frame(), x, 10), right[x - 212]) << x;
 }
 
 // Fills and redraws allocate nothing: ten thousand of each leave nothing

@@ -23,18 +23,17 @@ void RecordingHost::SyncWindow(TForm& form) {
   ++syncs;
 }
 
-void RecordingHost::Present(TForm& form, const std::vector<TRect>& rects) {
-  const std::vector<TPixel>& frame = form.Framebuffer();
-  lastPresented = frame;
-  presentedRects.push_back(rects);
-  if (screen.size() != frame.size() || screenWidth != form.ClientWidth()) {
-    screen.assign(frame.size(), 0);
-    screenWidth = form.ClientWidth();
+void RecordingHost::Present(const TFrame& frame) {
+  lastPresented = frame.pixels;
+  presentedRects.push_back(frame.present.Rects());
+  if (screen.size() != frame.pixels.size() || screenWidth != frame.width) {
+    screen.assign(frame.pixels.size(), 0);
+    screenWidth = frame.width;
   }
-  for (const TRect& r : rects)
+  for (const TRect& r : frame.present.Rects())
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
-        screen[static_cast<size_t>(y) * screenWidth + x] = frame[static_cast<size_t>(y) * screenWidth + x];
+        screen[static_cast<size_t>(y) * screenWidth + x] = frame.pixels[static_cast<size_t>(y) * screenWidth + x];
   ++presents;
 }
 

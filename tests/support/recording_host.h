@@ -49,7 +49,7 @@ class RecordingHost : public THost {
   std::vector<int> cursors;           // every SetCursor, in order
   std::vector<uint64_t> waits;        // the timeout of every PumpEvents
   std::vector<TPixel> lastPresented;  // the framebuffer at the last Present
-  std::vector<std::vector<TRect>> presentedRects;  // the rectangles of every Present
+  std::vector<std::vector<TRect>> presentedRects;  // the present region of every Present
   // The window as the presents left it: each Present copies its rectangles
   // of the framebuffer here; a framebuffer of another size starts it afresh,
   // all zero.
@@ -64,7 +64,7 @@ class RecordingHost : public THost {
   void ShowWindow(TForm& form) override;
   void DestroyWindow() override { ++destroyed; }
   void SyncWindow(TForm& form) override;
-  void Present(TForm& form, const std::vector<TRect>& rects) override;
+  void Present(const TFrame& frame) override;
   uint64_t RefreshMs() override { return 16; }
   void SetCursor(int cursor) override { cursors.push_back(cursor); }
   void Minimize() override { ++minimizes; }

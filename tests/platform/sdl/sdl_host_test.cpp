@@ -66,7 +66,7 @@ TEST_F(SdlHostTest, RunsTheLoopOnTheDummyDriverUntilAQuitRequest) {
   EXPECT_EQ(form->closes, 1);
   EXPECT_TRUE(app.Terminated());
   EXPECT_GE(form->paints, 1);
-  EXPECT_EQ(FrameToBitmap(*form).GetPixel(2, 3), 0x336699u);
+  EXPECT_EQ(FrameToBitmap(form->Frame()).GetPixel(2, 3), 0x336699u);
   EXPECT_EQ(host.Window(), nullptr);  // gone with the end of the loop
 }
 

@@ -1,0 +1,29 @@
+// What a form shows: its client area at 1x as a framebuffer, the parts the
+// controls are still to paint again, the parts painted but not yet on the
+// screen, and the scale the screen shows every pixel at. The form owns one
+// and draws into it; a host presents it and a test reads it.
+#pragma once
+
+#include <vector>
+
+#include "framework/graphics.h"
+#include "framework/region.h"
+
+struct TFrame {
+  int width = 0, height = 0;
+  // Each pixel is shown as a scale x scale square (1 to 4).
+  int scale = 1;
+  std::vector<TPixel> pixels;  // rows of width, top-down
+  TRegion repaint;             // for the controls to paint again
+  TRegion present;             // painted, not yet presented
+};
+
+// The frame at a new size, all of it one colour and all of it to be painted
+// again; nothing of the old size is left to present.
+void ResizeFrame(TFrame& frame, int width, int height, TPixel colour);
+// The pixel at (x, y), 0 outside the frame.
+TPixel FramePixel(const TFrame& frame, int x, int y);
+inline TRect FrameRect(const TFrame& frame) { return {0, 0, frame.width, frame.height}; }
+// A copy of the framebuffer, 32 bits per pixel (e.g. to write it out with
+// SaveToBmp).
+TBitmap FrameToBitmap(const TFrame& frame);
