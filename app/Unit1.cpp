@@ -4,11 +4,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/actions.h"
+#include "assets/skin/embedded.h"
 #include "effects/rotozoom.h"
 #include "effects/tables.h"
 #include "effects/textures.h"
 #include "pack/qp.h"
-#include "assets/skin/embedded.h"
 #include "playback/audio_library.h"
 #include "playback/catalogue.h"
 #include "playback/hidden.h"
@@ -528,21 +529,8 @@ void TForm1::Teardown() {
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { Teardown(); }
 
 void TForm1::FormKeyDown(TObject* /*Sender*/, uint16_t& Key, TShiftState Shift) {
-  if (Key == vkQ) {
-    if (Shift & ssCtrl) Close();
-    return;
-  }
-  THotImage* button = nullptr;
-  switch (Key) {
-    case vkSpace:
-    case vkMediaPlayPause: button = PlayPauseButton(); break;
-    case vkLeft:
-    case vkMediaPrevTrack: button = HotImage1; break;
-    case vkRight:
-    case vkMediaNextTrack: button = HotImage2; break;
-    case vkMediaStop: button = HotImage4; break;
-  }
-  Press(button);
+  DiskAction action;
+  if (ActionOfKey(Key, Shift, &action)) RunAction(*this, action);
 }
 
 void TForm1::Press(THotImage* button) {

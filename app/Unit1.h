@@ -64,8 +64,7 @@ class TForm1 : public TForm {
 
   void FormCreate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
-  // The keyboard and its media keys act as clicks on the transport buttons
-  // (only while the button is enabled); Ctrl+Q is a close request.
+  // A key runs the action its row of the key table names (app/actions.h).
   void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
   void HotImage6Click(TObject* Sender);
   void HotImage1Click(TObject* Sender);  // previous
@@ -91,8 +90,8 @@ class TForm1 : public TForm {
   void PaintBox4Paint(TObject* Sender);
   void PaintBox5Paint(TObject* Sender);
 
-  // The keyboard and the desktop's media controls press the transport
-  // buttons through these two. Play/pause presses play after a pause and
+  // The actions (app/actions.h) press the transport buttons through these
+  // two. Play/pause presses play after a pause and
   // pause while playing; a press clicks the button only while it is enabled.
   THotImage* PlayPauseButton() const { return PauseFlag ? HotImage3 : HotImage4; }
   void Press(THotImage* button);

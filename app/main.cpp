@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "app/media_controls.h"
+#include "app/media_bus_controls.h"
 #include "effects/textures.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sound/soundlib.h"

@@ -1,16 +1,19 @@
-// The disk on the desktop's media controls: the glue between the main window
-// and the media bus (platform/mpris/media_bus.h). The state comes from the window
-// and the playback globals; the controls' calls press the transport buttons
-// the way the keys do, only while a button is enabled.
+// The disk as media controls outside the window see it: the state comes from
+// the window and the playback globals, and the controls' calls run the named
+// actions (app/actions.h), as the keys do. Any backend of media controls reads
+// this state and runs these actions; app/media_bus_controls.h puts them on the
+// desktop's session bus.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/mpris/media_bus.h"
+#include "framework/media_state.h"
 
 class TForm1;
-class THost;
+
+// The player's name and the album's.
+constexpr const char* kDiskName = "Vartok #1";
 
 // A catalogue line as a person reads it on screen: up to the closing '*',
 // with '/' as the apostrophe the font draws there.
@@ -25,12 +28,13 @@ struct TrackLengthCache {
 
 // The disk as the media controls show it now.
 MediaState DiskMediaState(const TForm1& form, TrackLengthCache& lengths);
-// What the controls' calls do to the disk (Form1).
+// What the controls' calls do to the disk (Form1): each runs its action, then
+// the publisher. A call that arrives once the disk is ending does nothing.
 const MediaActions& DiskMediaActions();
+// Runs after every call of DiskMediaActions but Position, so that a backend
+// sends the new state before the call's answer; null: nothing.
+void SetMediaPublisher(void (*publish)());
 
-// After start-up: puts the disk on the session bus and publishes its state
-// after every turn of the loop. Nothing when start-up failed; one line on
-// standard error when there is no bus.
-void OpenMediaControls(THost& host);
-// At the end, after the loop.
-void CloseMediaControls();
+// The main window while the disk goes on: null once it is ending (the
+// library closed, or the application terminated).
+TForm1* LiveForm();

@@ -321,16 +321,6 @@ void TForm::MouseUp(int x, int y, TMouseButton button, TShiftState shift) {
 }
 
 void TForm::KeyDown(uint16_t key, TShiftState shift) {
-  if (shift & ssCtrl) {
-    switch (key) {
-      case vkOemPlus:
-      case vkAdd: SetScale(frame_.scale + 1); return;
-      case vkOemMinus:
-      case vkSubtract: SetScale(frame_.scale - 1); return;
-      case vk0:
-      case vkNumpad0: SetScale(startingScale_); return;
-    }
-  }
   if (OnKeyDown) OnKeyDown(this, key, shift);
 }
 

@@ -224,7 +224,7 @@ class TForm : public TObject {
   int Scale() const { return frame_.scale; }
   int WindowWidth() const { return frame_.width * frame_.scale; }
   int WindowHeight() const { return frame_.height * frame_.scale; }
-  // The scale the desktop asked for at the start (what Ctrl+0 goes back to).
+  // The scale the desktop asked for at the start.
   int StartingScale() const { return startingScale_; }
   // Takes the desktop's scale, at most what fits the screen, and moves the
   // window the least needed to fit on the screen. Run once, before the
@@ -261,9 +261,8 @@ class TForm : public TObject {
   void MouseDown(int x, int y, TMouseButton button, TShiftState shift);
   void MouseUp(int x, int y, TMouseButton button, TShiftState shift);
   void MouseLeaveWindow();
-  // A key went down (never its repeats) while the window had the focus.
-  // Ctrl with + (or =), - and 0 scale the window up, down and back to the
-  // starting scale; every other key goes to OnKeyDown.
+  // A key went down (never its repeats) while the window had the focus: it
+  // goes to OnKeyDown.
   void KeyDown(uint16_t key, TShiftState shift);
   // Re-evaluates which control is under the (still) pointer and sends
   // pointer-left then pointer-entered when it changed. Run after every event.

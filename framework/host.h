@@ -11,8 +11,8 @@
 
 #include "framework/frame.h"
 #include "framework/graphics.h"
-#include "framework/window_scale.h"
 #include "framework/region.h"
+#include "framework/window_scale.h"
 
 class TForm;
 

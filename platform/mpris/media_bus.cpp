@@ -28,12 +28,6 @@ struct MediaBus {
   std::string lost;
 };
 
-bool operator==(const MediaState& a, const MediaState& b) {
-  return a.playing == b.playing && a.trackId == b.trackId && a.title == b.title && a.artist == b.artist &&
-         a.album == b.album && a.lengthUs == b.lengthUs && a.canGoNext == b.canGoNext &&
-         a.canGoPrevious == b.canGoPrevious && a.canPlay == b.canPlay && a.canPause == b.canPause;
-}
-
 namespace {
 
 constexpr const char* kPath = "/org/mpris/MediaPlayer2";
@@ -140,21 +134,101 @@ int IgnoreSet(sd_bus* /*bus*/, const char* /*path*/, const char* /*interface*/, 
   return r < 0 ? r : 0;
 }
 
-int AppendEntry(sd_bus_message* reply, const char* key, const char* type, const char* text) {
-  return sd_bus_message_append(reply, "{sv}", key, type, text);
+// ---- the properties that follow the state ----
+
+// One entry of Metadata: its key, how it is appended from the state (or left
+// out), and whether two states give it the same value.
+struct MetadataEntry {
+  const char* key;
+  int (*append)(sd_bus_message* reply, const char* key, const MediaState& s);
+  bool (*same)(const MediaState& a, const MediaState& b);
+};
+
+template <class T, T MediaState::*Field>
+bool Same(const MediaState& a, const MediaState& b) {
+  return a.*Field == b.*Field;
 }
+
+// A text of type "s", or of type "o" left out while empty (an object path
+// cannot be empty), or a list of one text ("as").
+template <std::string MediaState::*Field>
+int Text(sd_bus_message* reply, const char* key, const MediaState& s) {
+  return sd_bus_message_append(reply, "{sv}", key, "s", (s.*Field).c_str());
+}
+template <std::string MediaState::*Field>
+int ObjectPath(sd_bus_message* reply, const char* key, const MediaState& s) {
+  return (s.*Field).empty() ? 0 : sd_bus_message_append(reply, "{sv}", key, "o", (s.*Field).c_str());
+}
+template <std::string MediaState::*Field>
+int TextList(sd_bus_message* reply, const char* key, const MediaState& s) {
+  return sd_bus_message_append(reply, "{sv}", key, "as", 1, (s.*Field).c_str());
+}
+// Microseconds ("x"), left out while 0 (unknown).
+template <uint64_t MediaState::*Field>
+int Micros(sd_bus_message* reply, const char* key, const MediaState& s) {
+  return s.*Field == 0 ? 0 : sd_bus_message_append(reply, "{sv}", key, "x", static_cast<int64_t>(s.*Field));
+}
+
+template <std::string MediaState::*Field>
+constexpr MetadataEntry TextEntry(const char* key) {
+  return {key, Text<Field>, Same<std::string, Field>};
+}
+
+const MetadataEntry kMetadata[] = {
+    {"mpris:trackid", ObjectPath<&MediaState::trackId>, Same<std::string, &MediaState::trackId>},
+    TextEntry<&MediaState::title>("xesam:title"),
+    {"xesam:artist", TextList<&MediaState::artist>, Same<std::string, &MediaState::artist>},
+    TextEntry<&MediaState::album>("xesam:album"),
+    {"mpris:length", Micros<&MediaState::lengthUs>, Same<uint64_t, &MediaState::lengthUs>},
+};
 
 int AppendMetadata(sd_bus_message* reply, const MediaState& s) {
   int r = sd_bus_message_open_container(reply, 'a', "{sv}");
-  if (r >= 0 && !s.trackId.empty()) r = AppendEntry(reply, "mpris:trackid", "o", s.trackId.c_str());
-  if (r >= 0) r = AppendEntry(reply, "xesam:title", "s", s.title.c_str());
-  if (r >= 0) r = sd_bus_message_append(reply, "{sv}", "xesam:artist", "as", 1, s.artist.c_str());
-  if (r >= 0) r = AppendEntry(reply, "xesam:album", "s", s.album.c_str());
-  if (r >= 0 && s.lengthUs > 0)
-    r = sd_bus_message_append(reply, "{sv}", "mpris:length", "x", static_cast<int64_t>(s.lengthUs));
+  for (const MetadataEntry& entry : kMetadata)
+    if (r >= 0) r = entry.append(reply, entry.key, s);
   if (r >= 0) r = sd_bus_message_close_container(reply);
   return r;
 }
+
+bool SameMetadata(const MediaState& a, const MediaState& b) {
+  for (const MetadataEntry& entry : kMetadata)
+    if (!entry.same(a, b)) return false;
+  return true;
+}
+
+int AppendStatus(sd_bus_message* reply, const MediaState& s) {
+  return sd_bus_message_append(reply, "s", s.playing ? "Playing" : "Paused");
+}
+
+template <bool MediaState::*Flag>
+int AppendFlag(sd_bus_message* reply, const MediaState& s) {
+  return sd_bus_message_append(reply, "b", static_cast<int>(s.*Flag));
+}
+
+// A property of the player interface that follows the state: its name, its
+// type, how it is appended from the state, and whether two states give it the
+// same value. Each is announced in PropertiesChanged when its value differs
+// from the state sent last, in this order.
+struct StateProperty {
+  const char* name;
+  const char* type;
+  int (*append)(sd_bus_message* reply, const MediaState& s);
+  bool (*same)(const MediaState& a, const MediaState& b);
+};
+
+template <bool MediaState::*Flag>
+constexpr StateProperty FlagProperty(const char* name) {
+  return {name, "b", AppendFlag<Flag>, Same<bool, Flag>};
+}
+
+const StateProperty kStateProperties[] = {
+    {"Metadata", "a{sv}", AppendMetadata, SameMetadata},
+    {"PlaybackStatus", "s", AppendStatus, Same<bool, &MediaState::playing>},
+    FlagProperty<&MediaState::canGoNext>("CanGoNext"),
+    FlagProperty<&MediaState::canGoPrevious>("CanGoPrevious"),
+    FlagProperty<&MediaState::canPlay>("CanPlay"),
+    FlagProperty<&MediaState::canPause>("CanPause"),
+};
 
 // Every property of both interfaces, by name; the tables give the types.
 int Get(sd_bus* /*bus*/, const char* /*path*/, const char* /*interface*/, const char* property,
@@ -165,17 +239,13 @@ int Get(sd_bus* /*bus*/, const char* /*path*/, const char* /*interface*/, const 
   auto flag = [reply](bool b) { return sd_bus_message_append(reply, "b", static_cast<int>(b)); };
   if (p == "CanQuit" || p == "CanRaise" || p == "CanControl") return flag(true);
   if (p == "HasTrackList" || p == "CanSeek") return flag(false);
-  if (p == "CanGoNext") return flag(s.canGoNext);
-  if (p == "CanGoPrevious") return flag(s.canGoPrevious);
-  if (p == "CanPlay") return flag(s.canPlay);
-  if (p == "CanPause") return flag(s.canPause);
+  for (const StateProperty& row : kStateProperties)
+    if (p == row.name) return row.append(reply, s);
   if (p == "Identity") return sd_bus_message_append(reply, "s", m->setup.identity.c_str());
   if (p == "DesktopEntry") return sd_bus_message_append(reply, "s", m->setup.desktopEntry.c_str());
   if (p == "SupportedUriSchemes" || p == "SupportedMimeTypes") return sd_bus_message_append(reply, "as", 0);
-  if (p == "PlaybackStatus") return sd_bus_message_append(reply, "s", s.playing ? "Playing" : "Paused");
   if (p == "Rate" || p == "MinimumRate" || p == "MaximumRate" || p == "Volume")
     return sd_bus_message_append(reply, "d", 1.0);
-  if (p == "Metadata") return AppendMetadata(reply, s);
   if (p == "Position") {
     const uint64_t position = m->setup.actions.Position ? m->setup.actions.Position() : 0;
     return sd_bus_message_append(reply, "x", static_cast<int64_t>(position));
@@ -202,40 +272,41 @@ const sd_bus_vtable kRootTable[] = {
     SD_BUS_VTABLE_END,
 };
 
-// Position changes all the time and is never announced (flags 0: the
-// introspection says it emits no change).
-const sd_bus_vtable kPlayerTable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("Next", "", "", Call<&MediaActions::Next>, kMethod),
-    SD_BUS_METHOD("Previous", "", "", Call<&MediaActions::Previous>, kMethod),
-    SD_BUS_METHOD("Pause", "", "", Call<&MediaActions::Pause>, kMethod),
-    SD_BUS_METHOD("PlayPause", "", "", Call<&MediaActions::PlayPause>, kMethod),
-    SD_BUS_METHOD("Stop", "", "", Call<&MediaActions::Stop>, kMethod),
-    SD_BUS_METHOD("Play", "", "", Call<&MediaActions::Play>, kMethod),
-    SD_BUS_METHOD_WITH_ARGS("Seek", SD_BUS_ARGS("x", Offset), SD_BUS_NO_RESULT, Ignore, kMethod),
-    SD_BUS_METHOD_WITH_ARGS("SetPosition", SD_BUS_ARGS("o", TrackId, "x", Position), SD_BUS_NO_RESULT, Ignore,
-                            kMethod),
-    SD_BUS_METHOD_WITH_ARGS("OpenUri", SD_BUS_ARGS("s", Uri), SD_BUS_NO_RESULT, Ignore, kMethod),
-    SD_BUS_SIGNAL_WITH_ARGS("Seeked", SD_BUS_ARGS("x", Position), 0),
-    SD_BUS_PROPERTY("PlaybackStatus", "s", Get, 0, kChanges),
-    SD_BUS_WRITABLE_PROPERTY("Rate", "d", Get, IgnoreSet, 0, kWritable),
-    SD_BUS_PROPERTY("Metadata", "a{sv}", Get, 0, kChanges),
-    SD_BUS_WRITABLE_PROPERTY("Volume", "d", Get, IgnoreSet, 0, kWritable),
-    SD_BUS_PROPERTY("Position", "x", Get, 0, 0),
-    SD_BUS_PROPERTY("MinimumRate", "d", Get, 0, kConst),
-    SD_BUS_PROPERTY("MaximumRate", "d", Get, 0, kConst),
-    SD_BUS_PROPERTY("CanGoNext", "b", Get, 0, kChanges),
-    SD_BUS_PROPERTY("CanGoPrevious", "b", Get, 0, kChanges),
-    SD_BUS_PROPERTY("CanPlay", "b", Get, 0, kChanges),
-    SD_BUS_PROPERTY("CanPause", "b", Get, 0, kChanges),
-    SD_BUS_PROPERTY("CanSeek", "b", Get, 0, kConst),
-    SD_BUS_PROPERTY("CanControl", "b", Get, 0, kConst),
-    SD_BUS_VTABLE_END,
-};
-
-bool SameTrack(const MediaState& a, const MediaState& b) {
-  return a.trackId == b.trackId && a.title == b.title && a.artist == b.artist && a.album == b.album &&
-         a.lengthUs == b.lengthUs;
+// The player interface: its methods and fixed properties, then a row for
+// every property that follows the state. Position changes all the time and is
+// never announced (flags 0: the introspection says it emits no change).
+const sd_bus_vtable* PlayerTable() {
+  static const std::vector<sd_bus_vtable> table = [] {
+    std::vector<sd_bus_vtable> t = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("Next", "", "", Call<&MediaActions::Next>, kMethod),
+        SD_BUS_METHOD("Previous", "", "", Call<&MediaActions::Previous>, kMethod),
+        SD_BUS_METHOD("Pause", "", "", Call<&MediaActions::Pause>, kMethod),
+        SD_BUS_METHOD("PlayPause", "", "", Call<&MediaActions::PlayPause>, kMethod),
+        SD_BUS_METHOD("Stop", "", "", Call<&MediaActions::Stop>, kMethod),
+        SD_BUS_METHOD("Play", "", "", Call<&MediaActions::Play>, kMethod),
+        SD_BUS_METHOD_WITH_ARGS("Seek", SD_BUS_ARGS("x", Offset), SD_BUS_NO_RESULT, Ignore, kMethod),
+        SD_BUS_METHOD_WITH_ARGS("SetPosition", SD_BUS_ARGS("o", TrackId, "x", Position), SD_BUS_NO_RESULT,
+                                Ignore, kMethod),
+        SD_BUS_METHOD_WITH_ARGS("OpenUri", SD_BUS_ARGS("s", Uri), SD_BUS_NO_RESULT, Ignore, kMethod),
+        SD_BUS_SIGNAL_WITH_ARGS("Seeked", SD_BUS_ARGS("x", Position), 0),
+        SD_BUS_WRITABLE_PROPERTY("Rate", "d", Get, IgnoreSet, 0, kWritable),
+        SD_BUS_WRITABLE_PROPERTY("Volume", "d", Get, IgnoreSet, 0, kWritable),
+        SD_BUS_PROPERTY("Position", "x", Get, 0, 0),
+        SD_BUS_PROPERTY("MinimumRate", "d", Get, 0, kConst),
+        SD_BUS_PROPERTY("MaximumRate", "d", Get, 0, kConst),
+        SD_BUS_PROPERTY("CanSeek", "b", Get, 0, kConst),
+        SD_BUS_PROPERTY("CanControl", "b", Get, 0, kConst),
+    };
+    for (const StateProperty& row : kStateProperties) {
+      const sd_bus_vtable property = SD_BUS_PROPERTY(row.name, row.type, Get, 0, kChanges);
+      t.push_back(property);
+    }
+    const sd_bus_vtable end = SD_BUS_VTABLE_END;
+    t.push_back(end);
+    return t;
+  }();
+  return table.data();
 }
 
 }  // namespace
@@ -258,7 +329,7 @@ MediaBus* OpenMediaBus(const MediaBusSetup& setup, const MediaState& state, THos
   m->host = &host;
   m->bus = bus;
   r = sd_bus_add_object_vtable(bus, &m->root, kPath, kRootInterface, kRootTable, m);
-  if (r >= 0) r = sd_bus_add_object_vtable(bus, &m->player, kPath, kPlayerInterface, kPlayerTable, m);
+  if (r >= 0) r = sd_bus_add_object_vtable(bus, &m->player, kPath, kPlayerInterface, PlayerTable(), m);
   std::string name = "org.mpris.MediaPlayer2." + setup.player;
   // Without queueing: a name another instance holds is refused at once.
   if (r >= 0) r = sd_bus_request_name(bus, name.c_str(), 0);
@@ -281,14 +352,11 @@ MediaBus* OpenMediaBus(const MediaBusSetup& setup, const MediaState& state, THos
 }
 
 void PublishMediaState(MediaBus* m, const MediaState& state) {
-  if (!m || !m->bus || !m->lost.empty() || state == m->state) return;
+  if (!m || !m->bus || !m->lost.empty()) return;
   std::vector<const char*> names;
-  if (!SameTrack(state, m->state)) names.push_back("Metadata");
-  if (state.playing != m->state.playing) names.push_back("PlaybackStatus");
-  if (state.canGoNext != m->state.canGoNext) names.push_back("CanGoNext");
-  if (state.canGoPrevious != m->state.canGoPrevious) names.push_back("CanGoPrevious");
-  if (state.canPlay != m->state.canPlay) names.push_back("CanPlay");
-  if (state.canPause != m->state.canPause) names.push_back("CanPause");
+  for (const StateProperty& row : kStateProperties)
+    if (!row.same(state, m->state)) names.push_back(row.name);
+  if (names.empty()) return;
   names.push_back(nullptr);
   m->state = state;
   const int r = sd_bus_emit_properties_changed_strv(m->bus, kPath, kPlayerInterface, const_cast<char**>(names.data()));

@@ -1,9 +1,10 @@
 // The desktop's media controls: a player on the session bus under the
 // org.mpris.MediaPlayer2 interfaces (version 2.2), over sd-bus. It
 // knows the bus and the interfaces, not the program: the program hands it a
-// plain state and a table of actions, and publishes a fresh state whenever it
-// likes (after every turn of the loop); what differs from the last one sent
-// goes out as PropertiesChanged.
+// plain state and a table of actions (framework/media_state.h), and publishes
+// a fresh state whenever it likes (after every turn of the loop); the
+// properties whose values differ from the state sent last go out as
+// PropertiesChanged.
 //
 // The connection's descriptor is served by the loop through a host watch: no
 // thread of its own. A bus that goes away is closed and dropped with one line
@@ -13,36 +14,9 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/media_state.h"
+
 class THost;
-
-// The player as the desktop sees it.
-struct MediaState {
-  bool playing = false;      // PlaybackStatus "Playing", else "Paused"
-  std::string trackId;       // an object path, one per track
-  std::string title;
-  std::string artist;
-  std::string album;
-  uint64_t lengthUs = 0;     // one pass of the track; 0: unknown, left out
-  bool canGoNext = false, canGoPrevious = false, canPlay = false, canPause = false;
-};
-
-bool operator==(const MediaState& a, const MediaState& b);
-inline bool operator!=(const MediaState& a, const MediaState& b) { return !(a == b); }
-
-// What the desktop's calls do; every entry may be null (then the call does
-// nothing).
-struct MediaActions {
-  void (*PlayPause)();
-  void (*Play)();
-  void (*Pause)();
-  void (*Stop)();
-  void (*Next)();
-  void (*Previous)();
-  void (*Quit)();
-  void (*Raise)();
-  // Where the track stands in its current pass, microseconds.
-  uint64_t (*Position)();
-};
 
 struct MediaBusSetup {
   std::string player;        // the bus name's last part: org.mpris.MediaPlayer2.<player>

@@ -1,8 +1,9 @@
 // Window scaling: the desktop's settings in their order, the start on the
-// screen, Ctrl with + - 0.
+// screen, a change of scale around the window's centre.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "framework/forms.h"
@@ -68,7 +69,6 @@ class ScaleTest : public testing::Test {
     form->SetClientHeight(205);
     form->SetPosition(474, 164);
   }
-  void Key(uint16_t key, TShiftState shift = ssCtrl) { form->KeyDown(key, shift); }
   RecordingHost host;
   TApplication app;
   TForm* form;
@@ -103,31 +103,33 @@ TEST_F(ScaleTest, WithoutSettingsTheWindowIsAsDesigned) {
   EXPECT_EQ(form->Top(), 164);
 }
 
-// Ctrl with either + key or the = key goes up, either - key down, either 0
-// back to the start; the window keeps its centre.
-TEST_F(ScaleTest, CtrlPlusMinusAndZeroKeepTheCentre) {
+// Every change of scale keeps the window's centre where it was; past the
+// ends the scale stays at 1 or 4.
+TEST_F(ScaleTest, AScaleChangeKeepsTheCentre) {
   host.screenArea = RectOf(-2000, -2000, 6000, 6000);  // room at 4x all round
   form->StartScaling();
-  std::vector<uint16_t> seen;
-  form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { seen.push_back(key); };
   const int cx = 474 + 148, cy = 164 + 102;
   const struct {
-    uint16_t key;
-    int scale;
-  } steps[] = {{vkOemPlus, 2}, {vkAdd, 3}, {vkOemPlus, 4}, {vkAdd, 4}, {vkOemMinus, 3},
-               {vk0, 1},       {vkAdd, 2}, {vkSubtract, 1}, {vkSubtract, 1}, {vkNumpad0, 1}};
+    int asked, scale;
+  } steps[] = {{2, 2}, {3, 3}, {4, 4}, {5, 4}, {3, 3}, {1, 1}, {2, 2}, {0, 1}, {-3, 1}};
   for (const auto& step : steps) {
-    Key(step.key);
-    EXPECT_EQ(form->Scale(), step.scale);
+    form->SetScale(step.asked);
+    EXPECT_EQ(form->Scale(), step.scale) << step.asked;
     // Within a pixel of the centre (odd sizes halve down).
     EXPECT_NEAR(form->Left() + form->WindowWidth() / 2, cx, 1);
     EXPECT_NEAR(form->Top() + form->WindowHeight() / 2, cy, 1);
   }
-  EXPECT_TRUE(seen.empty());  // the zoom keys are the window's own
-  Key(vkOemPlus, 0);          // without Ctrl it is just a key
-  Key(vkSpace);
+}
+
+// The framework zooms on no key of its own: every key goes to the form's
+// handler, Ctrl with + included.
+TEST_F(ScaleTest, KeysGoToTheFormsHandlerUntouched) {
+  std::vector<std::pair<uint16_t, TShiftState>> seen;
+  form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState shift) { seen.emplace_back(key, shift); };
+  form->KeyDown(vkOemPlus, ssCtrl);
+  form->KeyDown(vkSpace, 0);
   EXPECT_EQ(form->Scale(), 1);
-  EXPECT_EQ(seen, (std::vector<uint16_t>{vkOemPlus, vkSpace}));
+  EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, TShiftState>>{{vkOemPlus, ssCtrl}, {vkSpace, 0}}));
 }
 
 TEST_F(ScaleTest, AScaleChangeStaysOnTheScreenAndFitsTheExpandedWindow) {

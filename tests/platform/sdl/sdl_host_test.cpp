@@ -155,8 +155,7 @@ TEST_F(SdlHostTest, TheHeadlessWaitHandsWatchesWhatTheirDescriptorsHave) {
 
 // Keys reach the form as its own key numbers with their modifiers, once per
 // press: a repeat of a held key and keys the program does not answer stay
-// out. The zoom keys without Ctrl pass through the form as keys, so each is
-// seen under the number the form zooms by (plus and equals alike).
+// out. Plus and equals are one key to the form.
 TEST_F(SdlHostTest, KeysReachTheFormOncePerPress) {
   SdlHost host;
   ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
@@ -191,34 +190,32 @@ TEST_F(SdlHostTest, KeysReachTheFormOncePerPress) {
   EXPECT_EQ(got, expected);
 }
 
-// Ctrl with keypad plus zooms as Ctrl with plus does, and keypad minus and
-// 0 as theirs: the form's own keys, never the program's.
-TEST_F(SdlHostTest, CtrlWithTheKeypadKeysZoomsAsWithTheMainOnes) {
+// With Ctrl held, the keypad's plus, minus and 0 reach the form as the
+// keypad's keys and the main ones as theirs, plus and equals alike, each with
+// Ctrl: the key table tells them apart only where it means to.
+TEST_F(SdlHostTest, CtrlWithTheZoomKeysReachesTheFormWithCtrl) {
   SdlHost host;
   ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
-  TApplication app(&host);
   TForm form;
-  form.SetClientWidth(30);
-  form.SetClientHeight(20);
-  form.StartScaling();
-  const int start = form.Scale();
-  std::vector<uint16_t> got;
-  form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { got.push_back(key); };
+  std::vector<std::pair<uint16_t, TShiftState>> got;
+  form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState shift) { got.emplace_back(key, shift); };
   const struct {
     SDL_Keycode sym;
-    int scale;
-  } presses[] = {{SDLK_KP_PLUS, start + 1}, {SDLK_PLUS, start + 2}, {SDLK_KP_MINUS, start + 1},
-                 {SDLK_KP_0, start},         {SDLK_EQUALS, start + 1}, {SDLK_MINUS, start}};
+    uint16_t key;
+  } presses[] = {{SDLK_KP_PLUS, vkAdd},    {SDLK_PLUS, vkOemPlus},  {SDLK_EQUALS, vkOemPlus},
+                 {SDLK_KP_MINUS, vkSubtract}, {SDLK_MINUS, vkOemMinus}, {SDLK_KP_0, vkNumpad0},
+                 {SDLK_0, vk0}};
+  std::vector<std::pair<uint16_t, TShiftState>> expected;
   for (const auto& p : presses) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = p.sym;
     e.key.keysym.mod = KMOD_LCTRL;
     SDL_PushEvent(&e);
-    EXPECT_TRUE(host.PumpEvents(&form, 0));
-    EXPECT_EQ(form.Scale(), p.scale) << SDL_GetKeyName(p.sym);
+    expected.emplace_back(p.key, ssCtrl);
   }
-  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(host.PumpEvents(&form, 0));
+  EXPECT_EQ(got, expected);
 }
 
 // At 2x the window is twice the size, each framebuffer pixel a 2 x 2 square,
