@@ -2,7 +2,8 @@
 # Fuzzes the pack reader (fuzz/fuzz_pack.cpp) with libFuzzer.
 #   usage: scripts/fuzz-pack.sh [seconds [libFuzzer flags...]]   (default 60)
 # Configures the clang build in build-fuzz (the preset fuzz in
-# CMakePresets.json), builds the target and its seed writer, writes the seed packs into fuzz/corpus-work
+# CMakePresets.json: the core settings, so no desktop library is needed),
+# builds the target and its seed writer, writes the seed packs into fuzz/corpus-work
 # together with any inputs kept in fuzz/corpus, and runs the target on that
 # copy for the given time. The status is non-zero on a finding; the input
 # that caused it is left in build-fuzz/findings/ (crash-*, leak-*, oom-*,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test through CTest, headless; then builds the Debian package
-# (a Release build of its own) and checks it with Debian's tools; then fuzzes
-# the pack reader for a bounded time.
+# (a Release build of its own) and checks it with Debian's tools; then builds
+# the core without the desktop and checks it needs none of the desktop's
+# libraries; then fuzzes the pack reader (over the core) for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -12,4 +13,5 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$(nproc)"
 ctest --preset sanitize -j"$(nproc)"
 tests/package/check.sh
+scripts/check-core.sh
 scripts/ci-fuzz.sh "${VARTOK_FUZZ_SECONDS:-60}"
