@@ -1,6 +1,7 @@
 // The SDL host on the dummy video driver: the window follows the form, the
-// loop runs, and a quit request (as SIGINT and SIGTERM raise it) runs the
-// form's OnClose and ends the loop.
+// loop runs, a quit request (as SIGINT and SIGTERM raise it) runs the form's
+// OnClose and ends the loop, SDL's keys reach the form as the framework's,
+// and the window is drawn and the pointer read through the scale.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -155,7 +156,8 @@ TEST_F(SdlHostTest, TheHeadlessWaitHandsWatchesWhatTheirDescriptorsHave) {
 
 // Keys reach the form as its own key numbers with their modifiers, once per
 // press: a repeat of a held key and keys the program does not answer stay
-// out. Plus and equals are one key to the form.
+// out. Plus and equals are one key to the form; the keypad's plus, minus and
+// 0 stay keys of their own, with Ctrl as without.
 TEST_F(SdlHostTest, KeysReachTheFormOncePerPress) {
   SdlHost host;
   ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
@@ -171,7 +173,8 @@ TEST_F(SdlHostTest, KeysReachTheFormOncePerPress) {
                  {SDLK_AUDIOPLAY, 0, 0},   {SDLK_AUDIONEXT, 0, 0},      {SDLK_AUDIOPREV, KMOD_LALT, 0},
                  {SDLK_AUDIOSTOP, 0, 0},   {SDLK_EQUALS, 0, 0},         {SDLK_PLUS, KMOD_LSHIFT, 0},
                  {SDLK_KP_PLUS, 0, 0},     {SDLK_MINUS, 0, 0},          {SDLK_KP_MINUS, 0, 0},
-                 {SDLK_0, 0, 0},           {SDLK_KP_0, 0, 0}};
+                 {SDLK_0, 0, 0},           {SDLK_KP_0, 0, 0},           {SDLK_KP_PLUS, KMOD_LCTRL, 0},
+                 {SDLK_EQUALS, KMOD_RCTRL, 0}, {SDLK_KP_MINUS, KMOD_LCTRL, 0}, {SDLK_KP_0, KMOD_LCTRL, 0}};
   for (const auto& p : presses) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -186,35 +189,9 @@ TEST_F(SdlHostTest, KeysReachTheFormOncePerPress) {
       {vkQ, ssCtrl},         {vkMediaPlayPause, 0},       {vkMediaNextTrack, 0},
       {vkMediaPrevTrack, ssAlt}, {vkMediaStop, 0},            {vkOemPlus, 0},
       {vkOemPlus, ssShift},  {vkAdd, 0},                  {vkOemMinus, 0},
-      {vkSubtract, 0},       {vk0, 0},                    {vkNumpad0, 0}};
-  EXPECT_EQ(got, expected);
-}
-
-// With Ctrl held, the keypad's plus, minus and 0 reach the form as the
-// keypad's keys and the main ones as theirs, plus and equals alike, each with
-// Ctrl: the key table tells them apart only where it means to.
-TEST_F(SdlHostTest, CtrlWithTheZoomKeysReachesTheFormWithCtrl) {
-  SdlHost host;
-  ASSERT_TRUE(host.HasVideo()) << SDL_GetError();
-  TForm form;
-  std::vector<std::pair<uint16_t, TShiftState>> got;
-  form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState shift) { got.emplace_back(key, shift); };
-  const struct {
-    SDL_Keycode sym;
-    uint16_t key;
-  } presses[] = {{SDLK_KP_PLUS, vkAdd},    {SDLK_PLUS, vkOemPlus},  {SDLK_EQUALS, vkOemPlus},
-                 {SDLK_KP_MINUS, vkSubtract}, {SDLK_MINUS, vkOemMinus}, {SDLK_KP_0, vkNumpad0},
-                 {SDLK_0, vk0}};
-  std::vector<std::pair<uint16_t, TShiftState>> expected;
-  for (const auto& p : presses) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = p.sym;
-    e.key.keysym.mod = KMOD_LCTRL;
-    SDL_PushEvent(&e);
-    expected.emplace_back(p.key, ssCtrl);
-  }
-  EXPECT_TRUE(host.PumpEvents(&form, 0));
+      {vkSubtract, 0},       {vk0, 0},                    {vkNumpad0, 0},
+      {vkAdd, ssCtrl},       {vkOemPlus, ssCtrl},         {vkSubtract, ssCtrl},
+      {vkNumpad0, ssCtrl}};
   EXPECT_EQ(got, expected);
 }
 
