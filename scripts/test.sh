@@ -11,7 +11,18 @@ scripts/deps.sh test
 # ctest's options and the sanitizers' ASAN_OPTIONS and UBSAN_OPTIONS.
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$(nproc)"
+# The core build runs beside the tests and the package's build at the lowest
+# priority: it takes the cores while they wait (the soak, the runs under X),
+# so it adds little to the whole.
+mkdir -p build-core
+nice -n 19 scripts/check-core.sh >build-core/check-core.log 2>&1 &
+core=$!
 ctest --preset sanitize -j"$(nproc)"
 tests/package/check.sh
-scripts/check-core.sh
+if ! wait "$core"; then
+  tail -n 60 build-core/check-core.log >&2
+  echo "test: the core build or its check failed (build-core/check-core.log)" >&2
+  exit 1
+fi
+tail -n 1 build-core/check-core.log
 scripts/ci-fuzz.sh "${VARTOK_FUZZ_SECONDS:-60}"
