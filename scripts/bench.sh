@@ -4,7 +4,10 @@
 # process start to the first sound, CPU over a minute of playing, peak memory.
 # Under Xvfb it also gives the frames presented and the loop's wake-ups a
 # second (the program's own counts, VARTOK_STATS=1) and the X server's CPU, at
-# 1x, at GDK_SCALE=2 and minimised (openbox as the window manager).
+# 1x, at GDK_SCALE=2 and minimised (openbox as the window manager), and each
+# thread's voluntary and involuntary switches a second and its CPU, visible
+# and unseen apart. The runs under X play through SDL's disk audio driver
+# writing to /dev/null, which keeps a real device's pace.
 # usage: scripts/bench.sh [SECONDS]   (how long the CPU runs last; 60 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,7 +53,8 @@ echo "  vartok, headless:    $(percent "$cpu" "$seconds"), peak $(mib "$rss"), $
 under_x() {  # under_x LABEL minimised|shown [ENV...]
   local label=$1 how=$2 before xbefore
   shift 2
-  open_disk "$work/out" "$work/stats" env VARTOK_STATS=1 SDL_AUDIODRIVER=dummy "$@" "$program" || {
+  open_disk "$work/out" "$work/stats" env VARTOK_STATS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+    "$@" "$program" || {
     echo "  $label: the window did not show"; return; }
   [ "$how" = minimised ] && xdotool windowminimize "$window"
   sleep 1
@@ -62,6 +66,8 @@ under_x() {  # under_x LABEL minimised|shown [ENV...]
   pid=""
   echo "  $label: $(percent "$(awk -v a="$after" -v b="$before" 'BEGIN { print a - b }')" "$seconds")," \
        "$(rates "$work/stats"), X server $(percent "$(awk -v a="$xafter" -v b="$xbefore" 'BEGIN { print a - b }')" "$seconds")"
+  # The program's own figures a thread, over its whole run.
+  sed -n 's/^threads*/   &/p' "$work/stats"
 }
 
 start_xvfb

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -66,15 +67,23 @@ SdlHost::SdlHost() {
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   }
   startMs_ = SDL_GetTicks64();
+  const char* stats = std::getenv("VARTOK_STATS");
+  stats_ = stats && *stats && std::strcmp(stats, "0") != 0;
+  if (stats_) StartThreadStats(threads_, kVisible, startMs_, SampleThreads());
   SetCurrentHost(this);
 }
 
 SdlHost::~SdlHost() {
-  // VARTOK_STATS=1: how busy the loop was, for scripts/bench.sh.
-  if (const char* stats = std::getenv("VARTOK_STATS"); stats && *stats && std::strcmp(stats, "0"))
+  // VARTOK_STATS=1: how busy the loop and each thread were, for
+  // scripts/bench.sh.
+  if (stats_) {
+    const uint64_t now = SDL_GetTicks64();
     std::fprintf(stderr, "presents %llu, wake-ups %llu, seconds %.2f\n",
                  static_cast<unsigned long long>(presents_), static_cast<unsigned long long>(wakeUps_),
-                 (SDL_GetTicks64() - startMs_) / 1000.0);
+                 (now - startMs_) / 1000.0);
+    AccountThreadStats(threads_, threads_.state, now, SampleThreads());
+    std::fputs(ThreadStatsReport(threads_, sysconf(_SC_CLK_TCK)).c_str(), stderr);
+  }
   if (CurrentHost() == this) SetCurrentHost(nullptr);
   DestroyWindow();
   if (arrow_) SDL_FreeCursor(arrow_);
@@ -410,8 +419,20 @@ void SdlHost::Wait(uint64_t timeoutMs) {
   DispatchWatches(waits);
 }
 
+constexpr uint64_t kStatsSampleMs = 250;
+
 bool SdlHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
   ++wakeUps_;
+  // The threads' figures change column when the window is seen or unseen
+  // (the last turn's events told the form), and are read on a turn every
+  // quarter of a second besides, so that a thread that ends before the
+  // program (the sound's) is counted up to its last quarter.
+  if (stats_) {
+    const ThreadStatsState shown = form && !form->OnScreen() ? kUnseen : kVisible;
+    const uint64_t now = SDL_GetTicks64();
+    if (shown != threads_.state || now - threads_.sinceMs >= kStatsSampleMs)
+      AccountThreadStats(threads_, shown, now, SampleThreads());
+  }
   Wait(timeoutMs);
   if (Application && Application->Terminated()) return true;
   // One look at the connection for what the wait brought, then the queue is

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/host.h"
+#include "platform/sdl/thread_stats.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -71,6 +72,9 @@ class SdlHost : public THost {
   const void* surface_ = nullptr;
   int surfaceW_ = 0, surfaceH_ = 0;
   // Counted for VARTOK_STATS: presents that reached the window, turns of
-  // the loop, and when the host started.
+  // the loop, and when the host started; and each thread's switches and CPU,
+  // seen and unseen apart.
+  bool stats_ = false;
   uint64_t presents_ = 0, wakeUps_ = 0, startMs_ = 0;
+  ThreadStats threads_;
 };

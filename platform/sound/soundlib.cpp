@@ -43,6 +43,7 @@
 
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -140,6 +141,13 @@ void ResetMeter(Meter& meter) {
 // no other lock and logs nothing. A module that has reached its end (one
 // loaded without the loop flag) renders no more frames: the rest is silence.
 void Mix(void* /*user*/, Uint8* stream, int bytes) {
+  // The thread shows under the program's name for it (in VARTOK_STATS, in
+  // top -H), once, whatever SDL called it.
+  static thread_local bool named = false;
+  if (!named) {
+    pthread_setname_np(pthread_self(), "vartok-audio");
+    named = true;
+  }
   auto* out = reinterpret_cast<int16_t*>(stream);
   const int frames = bytes / 4;
   int done = 0;

@@ -1,5 +1,6 @@
 // The built program, started headless beside its pack: it prints the pack's
-// diagnostics of a good start-up, plays, and ends cleanly on SIGTERM.
+// diagnostics of a good start-up, plays, ends cleanly on SIGTERM and, asked
+// with VARTOK_STATS=1, says at the end what each of its threads did.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,6 +51,7 @@ TEST(ProgramTest, StartsHeadlessAndEndsCleanlyOnSigterm) {
   char pattern[] = "/tmp/vartok-run-XXXXXX";
   const std::string folder = mkdtemp(pattern);
   const std::string stdoutPath = folder + "/stdout";
+  const std::string stderrPath = folder + "/stderr";
 
   // Started from another folder: the pack is found beside the program.
   const pid_t pid = fork();
@@ -57,8 +59,10 @@ TEST(ProgramTest, StartsHeadlessAndEndsCleanlyOnSigterm) {
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(90);
     if (!freopen(stdoutPath.c_str(), "w", stdout)) _exit(91);
+    if (!freopen(stderrPath.c_str(), "w", stderr)) _exit(91);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("VARTOK_STATS", "1", 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(92);
   }
@@ -84,8 +88,14 @@ TEST(ProgramTest, StartsHeadlessAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFile(stdoutPath), transcript);
+  // The loop's thread and the sound's, each under the program's name for it.
+  const std::string stats = ReadFile(stderrPath);
+  EXPECT_NE(stats.find("\nthreads: visible "), std::string::npos) << stats;
+  EXPECT_NE(stats.find("\nthread vartok: visible "), std::string::npos) << stats;
+  EXPECT_NE(stats.find("\nthread vartok-audio: visible "), std::string::npos) << stats;
 
   std::remove(stdoutPath.c_str());
+  std::remove(stderrPath.c_str());
   rmdir(folder.c_str());
 }
 
