@@ -112,17 +112,22 @@ constexpr ControlRow kDesign[] = {
     Box("PaintBox5", &TForm1::PaintBox5, {188, 20, 100, 151}, false, &TForm1::PaintBox5Paint),
 };
 
-// The three timers: what they fill, their interval in ms and their handler.
+// The three timers: what they fill, their interval in ms, their handler and
+// how they catch up on the ticks they missed while the window was unseen
+// (null: one tick, which shows what is now). Each only draws, so none ticks
+// while the window cannot be seen.
+using CatchUpHandler = void (TForm1::*)(TObject* Sender, unsigned missed);
 struct TimerRow {
   TTimer* TForm1::*timer;
   uint32_t interval;
   Handler onTimer;
+  CatchUpHandler onCatchUp;
 };
 
 constexpr TimerRow kTimers[] = {
-    {&TForm1::Timer1, 40, &TForm1::Timer1Timer},              // level meters
-    {&TForm1::scrolltimer, 2000, &TForm1::scrolltimerTimer},  // credits scroller
-    {&TForm1::effecttimer, 1, &TForm1::effecttimerTimer},     // rotozoom frame
+    {&TForm1::Timer1, 40, &TForm1::Timer1Timer, nullptr},                                // level meters
+    {&TForm1::scrolltimer, 2000, &TForm1::scrolltimerTimer, &TForm1::scrolltimerCatchUp},  // credits scroller
+    {&TForm1::effecttimer, 1, &TForm1::effecttimerTimer, &TForm1::effecttimerCatchUp},     // rotozoom frame
 };
 
 bool LoadSkinPicture(const std::string& name, TPicture& picture) {
@@ -216,6 +221,9 @@ TForm1::TForm1() {
     timer->SetInterval(row.interval);
     const Handler h = row.onTimer;
     timer->OnTimer = [this, h](TObject* sender) { (this->*h)(sender); };
+    timer->SetDrawsOnly(true);
+    if (const CatchUpHandler c = row.onCatchUp)
+      timer->OnCatchUp = [this, c](TObject* sender, unsigned missed) { (this->*c)(sender, missed); };
   }
 }
 
@@ -461,6 +469,14 @@ void TForm1::effecttimerTimer(TObject* /*Sender*/) {
   EffectSurface->BlitTo(canvas);
 }
 
+// Back from unseen: the counter stands where the ticks it missed would have
+// left it (an unseen tick drew nothing), and the last one draws.
+void TForm1::effecttimerCatchUp(TObject* Sender, unsigned missed) {
+  if (libraryClosed_) return;
+  EffectFrame = static_cast<int32_t>(static_cast<uint32_t>(EffectFrame) + (missed - 1u));
+  effecttimerTimer(Sender);
+}
+
 // Every segment's visibility is set on every tick from one reading.
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
   if (libraryClosed_) return;
@@ -490,6 +506,12 @@ void TForm1::ShowCreditLine() {
 // last line the first comes again.
 void TForm1::scrolltimerTimer(TObject* /*Sender*/) {
   if (++CreditIndex > kCreditCount - 1) CreditIndex = 0;
+  ShowCreditLine();
+}
+
+// Back from unseen: the line it would show had it ticked all along.
+void TForm1::scrolltimerCatchUp(TObject* /*Sender*/, unsigned missed) {
+  CreditIndex = static_cast<int32_t>((static_cast<uint64_t>(CreditIndex) + missed) % kCreditCount);
   ShowCreditLine();
 }
 

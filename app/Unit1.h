@@ -84,6 +84,10 @@ class TForm1 : public TForm {
   void HotImage7Click(TObject* Sender);  // minimise
   void scrolltimerTimer(TObject* Sender);
   void effecttimerTimer(TObject* Sender);
+  // The scroller and the effect back from an unseen window: as if they had
+  // ticked `missed` times meanwhile.
+  void scrolltimerCatchUp(TObject* Sender, unsigned missed);
+  void effecttimerCatchUp(TObject* Sender, unsigned missed);
   void PaintBox1Paint(TObject* Sender);
   void PaintBox2Paint(TObject* Sender);
   void PaintBox3Paint(TObject* Sender);

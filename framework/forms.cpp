@@ -369,7 +369,27 @@ void TForm::MarkDrawn(const TRect& r) { frame_.present.Add(Intersect(r, ClientRe
 void TForm::SetOnScreen(bool v) {
   if (v == onScreen_) return;
   onScreen_ = v;
-  if (v) MarkDrawn();
+  if (!v) return;
+  CatchUpTimers();
+  MarkDrawn();
+}
+
+// A timer that only draws and fell due while the window was unseen missed
+// every period since: it hears how many at once, and keeps its phase.
+void TForm::CatchUpTimers() {
+  THost* host = Host();
+  const uint64_t now = host ? host->NowMs() : 0;
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    TTimer* t = timers_[i];
+    if (!t->drawsOnly_ || !t->Running() || t->due_ > now) continue;
+    const uint64_t period = t->EffectiveInterval();
+    const uint64_t missed = (now - t->due_) / period + 1;
+    t->due_ += missed * period;
+    if (t->OnCatchUp)
+      t->OnCatchUp(t, static_cast<unsigned>(std::min<uint64_t>(missed, UINT32_MAX)));
+    else
+      t->OnTimer(t);
+  }
 }
 
 // A paint handler may invalidate again: that waits for the next PaintAll.
@@ -401,7 +421,7 @@ void TForm::RunDueTimers(uint64_t nowMs) {
   for (size_t i = 0; i < timers_.size(); ++i) {
     if (Application && Application->Terminated()) break;
     TTimer* t = timers_[i];
-    if (!t->Running() || t->due_ > nowMs) continue;
+    if (!t->Running() || Sleeping(*t) || t->due_ > nowMs) continue;
     const uint64_t period = t->EffectiveInterval();
     t->due_ += ((nowMs - t->due_) / period + 1) * period;
     t->OnTimer(t);
@@ -412,11 +432,11 @@ void TForm::RunDueTimers(uint64_t nowMs) {
 uint64_t TForm::NextTimerDue(uint64_t slackMs) const {
   uint64_t next = UINT64_MAX;
   for (const TTimer* t : timers_)
-    if (t->Running()) next = std::min(next, t->due_);
+    if (t->Running() && !Sleeping(*t)) next = std::min(next, t->due_);
   if (next == UINT64_MAX) return next;
   uint64_t last = next;
   for (const TTimer* t : timers_)
-    if (t->Running() && t->due_ - next <= slackMs) last = std::max(last, t->due_);
+    if (t->Running() && !Sleeping(*t) && t->due_ - next <= slackMs) last = std::max(last, t->due_);
   return last;
 }
 

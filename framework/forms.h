@@ -191,6 +191,15 @@ class TTimer : public TObject {
   // Enabled, with an interval and a handler.
   bool Running() const { return enabled_ && interval_ != 0 && OnTimer; }
 
+  // A timer whose work only changes what is drawn. While its form cannot be
+  // seen it does not tick, and so wakes nobody; when the form comes back it
+  // catches up in one step, before the first present: OnCatchUp hears how
+  // many ticks it missed (without one, OnTimer runs once), and the timer
+  // keeps its phase.
+  bool DrawsOnly() const { return drawsOnly_; }
+  void SetDrawsOnly(bool v) { drawsOnly_ = v; }
+  std::function<void(TObject* Sender, unsigned missed)> OnCatchUp;
+
   static constexpr unsigned kMinInterval = 16;
 
  private:
@@ -199,6 +208,7 @@ class TTimer : public TObject {
   TForm* owner_;
   unsigned interval_ = 1000;
   bool enabled_ = true;
+  bool drawsOnly_ = false;
   uint64_t due_ = 0;  // host clock, ms
 };
 
@@ -302,14 +312,16 @@ class TForm : public TObject {
   // The host presented the frame: nothing is waiting for the screen.
   void ClearNeedsPresent() { frame_.present.Clear(); }
   // Whether the window can be seen: the host says no while it is minimised
-  // or hidden. The loop then paints as usual but presents nothing; when the
-  // window comes back the whole of it is presented.
+  // or hidden. The loop then paints as usual but presents nothing, and the
+  // timers that only draw stand still; when the window comes back they catch
+  // up and the whole of it is presented.
   bool OnScreen() const { return onScreen_; }
   void SetOnScreen(bool v);
 
   // Timers: run every due timer's OnTimer once (a timer late by several
   // periods ticks once and keeps its phase), and say when the next one is
-  // due (UINT64_MAX when none). With a slack, the answer is when the last of
+  // due (UINT64_MAX when none). While the window cannot be seen, the timers
+  // that only draw are neither run nor waited for. With a slack, the answer is when the last of
   // the timers falling due within slackMs of the first is due, so that one
   // wake-up serves them all; none runs early.
   void RunDueTimers(uint64_t nowMs);
@@ -327,6 +339,8 @@ class TForm : public TObject {
   void SetPointer(int x, int y);
   void Remove(TControl* control);
   void PaintRect(const TRect& r);
+  bool Sleeping(const TTimer& t) const { return t.drawsOnly_ && !onScreen_; }
+  void CatchUpTimers();
 
   std::string caption_;
   int left_ = 0, top_ = 0;

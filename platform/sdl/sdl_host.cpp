@@ -423,17 +423,18 @@ constexpr uint64_t kStatsSampleMs = 250;
 
 bool SdlHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
   ++wakeUps_;
+  Wait(timeoutMs);
   // The threads' figures change column when the window is seen or unseen
   // (the last turn's events told the form), and are read on a turn every
-  // quarter of a second besides, so that a thread that ends before the
-  // program (the sound's) is counted up to its last quarter.
+  // quarter of a second besides. They are read on waking, before the events:
+  // a quit request then finds the sound's thread, which ends before the
+  // program, still running, however long the loop slept.
   if (stats_) {
     const ThreadStatsState shown = form && !form->OnScreen() ? kUnseen : kVisible;
     const uint64_t now = SDL_GetTicks64();
     if (shown != threads_.state || now - threads_.sinceMs >= kStatsSampleMs)
       AccountThreadStats(threads_, shown, now, SampleThreads());
   }
-  Wait(timeoutMs);
   if (Application && Application->Terminated()) return true;
   // One look at the connection for what the wait brought, then the queue is
   // drained: SDL_PollEvent would look at the connection again per event.

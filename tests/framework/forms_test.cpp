@@ -131,6 +131,44 @@ TEST_F(FormTest, ALateTimerTicksOnceAndKeepsItsPhase) {
   EXPECT_EQ(at, (std::vector<uint64_t>{200, 240}));
 }
 
+// While the window is unseen a timer that only draws is neither run nor
+// waited for, while another timer goes on; back on the screen it hears at
+// once how many ticks it missed (one without OnCatchUp runs OnTimer once),
+// and keeps its phase.
+TEST_F(FormTest, ATimerThatOnlyDrawsSleepsWhileUnseenAndCatchesUpOnReturn) {
+  struct Counts {
+    int ticks = 0;
+    std::vector<unsigned> caught;
+  } effect, meter, plain;
+  auto make = [&](unsigned interval, bool drawsOnly, Counts& counts, bool catchUp) {
+    TTimer* t = new TTimer(form);
+    t->SetInterval(interval);
+    t->SetDrawsOnly(drawsOnly);
+    t->OnTimer = [&counts](TObject*) { ++counts.ticks; };
+    if (catchUp) t->OnCatchUp = [&counts](TObject*, unsigned missed) { counts.caught.push_back(missed); };
+  };
+  make(40, true, effect, true);
+  make(100, true, meter, false);
+  make(1000, false, plain, false);
+  form->SetOnScreen(false);
+  EXPECT_EQ(form->NextTimerDue(), 1000u);  // the plain timer alone
+  host.now = 1010;
+  form->RunDueTimers(host.now);
+  EXPECT_EQ(effect.ticks + meter.ticks, 0);
+  EXPECT_EQ(plain.ticks, 1);
+
+  host.now = 1015;
+  form->SetOnScreen(true);
+  // Due at 40, 80, ..., 1000: 25 ticks missed; the meter's at 100 ... 1000.
+  EXPECT_EQ(effect.caught, std::vector<unsigned>{25});
+  EXPECT_EQ(effect.ticks, 0);
+  EXPECT_EQ(meter.ticks, 1);
+  EXPECT_EQ(form->NextTimerDue(), 1040u);  // in phase: 40 + 25 * 40
+  form->RunDueTimers(1040);
+  EXPECT_EQ(effect.ticks, 1);
+  EXPECT_EQ(meter.ticks, 1);  // next at 1100
+}
+
 TEST_F(FormTest, DisabledTimersDoNotTickAndEnablingRestartsThePeriod) {
   TTimer timer(form);
   timer.SetInterval(100);
