@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a command needs are installed.
-# usage: scripts/deps.sh run|test|bench|package
+# usage: scripts/deps.sh run|test|bench|package|web|webtest
 # As root it installs what is missing; otherwise it prints the exact
 # apt-get line and fails.
 set -euo pipefail
@@ -13,13 +13,22 @@ bench_pkgs=(openmpt123 time xvfb xauth x11-utils xdotool openbox)
 # scripts/package.sh: cpack's Debian generator reads Depends off the binary
 # with dpkg-shlibdeps and takes the architecture from dpkg.
 package_pkgs=(dpkg-dev file)
+# scripts/web.sh: the core build that makes the pack and the skin (without
+# the desktop's libraries), emscripten, and dpkg-dev for apt-get source zlib.
+web_pkgs=(cmake g++ make pkg-config libopenmpt-dev zlib1g-dev libebur128-dev libfftw3-dev libpng-dev
+          libgtest-dev emscripten dpkg-dev)
+# tests/web/run.sh: the browser the tests drive, and the core's test that
+# draws the window's first picture.
+webtest_pkgs=(chromium)
 
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;
   test) want=("${run_pkgs[@]}" "${test_pkgs[@]}" "${package_pkgs[@]}") ;;
   bench) want=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
   package) want=("${run_pkgs[@]}" "${package_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test|bench|package" >&2; exit 2 ;;
+  web) want=("${web_pkgs[@]}") ;;
+  webtest) want=("${web_pkgs[@]}" "${webtest_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test|bench|package|web|webtest" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,0 +1,270 @@
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/forms.h"
+
+// The page's half, in web_host.js.
+extern "C" {
+void vartok_web_open();
+void vartok_web_close();
+void vartok_web_show(int shown);
+void vartok_web_place(int left, int top, int width, int height);
+void vartok_web_title(const char* title);
+void vartok_web_icon(const uint8_t* rgba, int width, int height);
+void vartok_web_present(const uint32_t* rgba, int frameWidth, int frameHeight, int x, int y, int w, int h,
+                        int scale);
+void vartok_web_cursor(int hand);
+void vartok_web_minimize(int minimized);
+int vartok_web_on_screen();
+double vartok_web_pixel_ratio();
+void vartok_web_viewport(int* size);
+int vartok_web_pending();
+int vartok_web_next_event(int* fields);
+void vartok_web_wait(double timeoutMs, int frame);
+void vartok_web_alert(const char* caption, const char* text);
+void vartok_web_ended(int status);
+}
+
+// One event of the page's queue, as web_host.js writes it.
+struct WebHost::Event {
+  enum Type { kNone, kPointerMove, kPointerDown, kPointerUp, kPointerLeave, kKeyDown, kShown, kViewport };
+  int type;
+  int x, y;          // the pointer in the window, device pixels
+  int pageX, pageY;  // the pointer on the page, device pixels
+  int button;        // pointer down and up: 0 left, 1 middle, 2 right
+  int buttons;       // held: 1 left, 2 right, 4 middle
+  int modifiers;     // 1 shift, 2 alt, 4 ctrl
+  int key;           // key down: the form's key number
+};
+
+namespace {
+
+TShiftState ShiftOf(int buttons, int modifiers) {
+  TShiftState shift = 0;
+  if (modifiers & 1) shift |= ssShift;
+  if (modifiers & 2) shift |= ssAlt;
+  if (modifiers & 4) shift |= ssCtrl;
+  if (buttons & 1) shift |= ssLeft;
+  if (buttons & 2) shift |= ssRight;
+  if (buttons & 4) shift |= ssMiddle;
+  return shift;
+}
+
+bool ButtonOf(int button, TMouseButton& out) {
+  switch (button) {
+    case 0: out = mbLeft; return true;
+    case 1: out = mbMiddle; return true;
+    case 2: out = mbRight; return true;
+  }
+  return false;
+}
+
+// A window pixel's client pixel: the floor of v / n, also left of and above
+// the window, where a captured pointer still reports.
+int Unscale(int v, int n) { return v >= 0 ? v / n : -((-v + n - 1) / n); }
+
+// The page itself is the screen: its viewport in device pixels.
+TRect Viewport() {
+  int size[2] = {0, 0};
+  vartok_web_viewport(size);
+  return {0, 0, size[0], size[1]};
+}
+
+}  // namespace
+
+WebHost::WebHost() {
+  vartok_web_open();
+  SetCurrentHost(this);
+}
+
+WebHost::~WebHost() {
+  if (CurrentHost() == this) SetCurrentHost(nullptr);
+  DestroyWindow();
+  vartok_web_close();
+}
+
+uint64_t WebHost::NowMs() { return static_cast<uint64_t>(emscripten_get_now()); }
+
+void WebHost::CreateWindow(TForm& form) {
+  window_ = true;
+  canvasW_ = canvasH_ = 0;
+  icon_.clear();
+  SyncWindow(form);
+}
+
+void WebHost::ShowWindow(TForm& form) {
+  if (!window_) return;
+  vartok_web_show(1);
+  SyncOnScreen(form);
+  form.MarkDrawn();
+}
+
+void WebHost::DestroyWindow() {
+  if (!window_) return;
+  window_ = false;
+  vartok_web_show(0);
+}
+
+// The icon is transparent wherever it has the colour of its bottom-left
+// pixel, the way the framework's bitmaps mark their transparent colour.
+void WebHost::SyncWindow(TForm& form) {
+  if (!window_) return;
+  vartok_web_title(form.Caption().c_str());
+  vartok_web_place(form.Left(), form.Top(), std::max(form.WindowWidth(), 1), std::max(form.WindowHeight(), 1));
+  const TBitmap& icon = form.Icon();
+  if (icon.Empty()) return;
+  std::vector<uint8_t> rgba(static_cast<size_t>(icon.Width()) * icon.Height() * 4);
+  const TPixel clear = icon.GetPixel(0, icon.Height() - 1);
+  uint8_t* out = rgba.data();
+  for (int y = 0; y < icon.Height(); ++y)
+    for (int x = 0; x < icon.Width(); ++x, out += 4) {
+      const TPixel c = icon.GetPixel(x, y);
+      out[0] = static_cast<uint8_t>(c >> 16);
+      out[1] = static_cast<uint8_t>(c >> 8);
+      out[2] = static_cast<uint8_t>(c);
+      out[3] = c == clear ? 0 : 255;
+    }
+  if (rgba == icon_) return;
+  icon_ = rgba;
+  vartok_web_icon(icon_.data(), icon.Width(), icon.Height());
+}
+
+// The frame goes to the canvas through one 1x copy of it: the present region's
+// pixels are turned into the canvas's byte order, and the page draws their
+// bounding rectangle n times larger. A canvas of a new size starts empty, so
+// all of it goes.
+void WebHost::Present(const TFrame& frame) {
+  if (!window_ || frame.width <= 0 || frame.height <= 0) return;
+  const size_t count = static_cast<size_t>(frame.width) * frame.height;
+  const int w = frame.width * frame.scale, h = frame.height * frame.scale;
+  const bool fresh = rgba_.size() != count || w != canvasW_ || h != canvasH_;
+  canvasW_ = w, canvasH_ = h;
+  rgba_.resize(count);
+  const std::vector<TRect> all{FrameRect(frame)};
+  TRect bounds;
+  for (const TRect& rect : fresh ? all : frame.present.Rects()) {
+    const TRect r = Intersect(rect, FrameRect(frame));
+    if (r.Empty()) continue;
+    for (int y = r.top; y < r.bottom; ++y) {
+      const size_t row = static_cast<size_t>(y) * frame.width;
+      for (int x = r.left; x < r.right; ++x) {
+        // 0x00RRGGBB to the bytes R, G, B, A in memory.
+        const TPixel c = frame.pixels[row + x];
+        rgba_[row + x] = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+      }
+    }
+    bounds = Bounding(bounds, r);
+  }
+  if (bounds.Empty()) return;
+  vartok_web_present(rgba_.data(), frame.width, frame.height, bounds.left, bounds.top, bounds.Width(),
+                     bounds.Height(), frame.scale);
+}
+
+void WebHost::SetCursor(int cursor) { vartok_web_cursor(cursor == crHandPoint); }
+
+void WebHost::Minimize() {
+  if (window_) vartok_web_minimize(1);
+}
+
+void WebHost::RaiseWindow() {
+  if (window_) vartok_web_minimize(0);
+}
+
+// The window follows the pointer on the page: its place is where it stood
+// plus how far the pointer has gone since, kept on the page.
+void WebHost::BeginWindowDrag(TForm& form) {
+  dragWindowX_ = form.Left();
+  dragWindowY_ = form.Top();
+  dragPointerX_ = pageX_;
+  dragPointerY_ = pageY_;
+}
+
+void WebHost::FollowDrag(TForm& form, int pageX, int pageY) {
+  int left = dragWindowX_ + pageX - dragPointerX_, top = dragWindowY_ + pageY - dragPointerY_;
+  FitOnScreen(left, top, form.WindowWidth(), form.WindowHeight(), Viewport());
+  form.SetPosition(left, top);
+}
+
+// The browser's device pixel ratio stands for the desktop's dots per inch:
+// 2 is 192 dpi, which the form takes as 2x.
+TDesktopScale WebHost::DesktopScale() {
+  TDesktopScale desktop;
+  const double ratio = vartok_web_pixel_ratio();
+  if (ratio > 0 && std::isfinite(ratio)) desktop.xftDpi = ratio * 96.0;
+  return desktop;
+}
+
+TRect WebHost::ScreenArea(TForm& /*form*/) { return Viewport(); }
+
+void WebHost::SyncOnScreen(TForm& form) { form.SetOnScreen(window_ && vartok_web_on_screen()); }
+
+void WebHost::Dispatch(TForm& form, const Event& e) {
+  TMouseButton button;
+  const int n = form.Scale();
+  switch (e.type) {
+    case Event::kPointerMove:
+      pageX_ = e.pageX, pageY_ = e.pageY;
+      if (form.Dragging())
+        FollowDrag(form, e.pageX, e.pageY);
+      else
+        form.MouseMove(Unscale(e.x, n), Unscale(e.y, n), ShiftOf(e.buttons, e.modifiers));
+      break;
+    case Event::kPointerDown:
+      pageX_ = e.pageX, pageY_ = e.pageY;
+      if (ButtonOf(e.button, button))
+        form.MouseDown(Unscale(e.x, n), Unscale(e.y, n), button, ShiftOf(e.buttons, e.modifiers));
+      break;
+    case Event::kPointerUp:
+      pageX_ = e.pageX, pageY_ = e.pageY;
+      if (ButtonOf(e.button, button))
+        form.MouseUp(Unscale(e.x, n), Unscale(e.y, n), button, ShiftOf(e.buttons, e.modifiers));
+      break;
+    case Event::kPointerLeave:
+      form.MouseLeaveWindow();
+      break;
+    case Event::kKeyDown:
+      form.KeyDown(static_cast<uint16_t>(e.key), ShiftOf(0, e.modifiers));
+      break;
+    case Event::kShown:
+      SyncOnScreen(form);
+      break;
+    case Event::kViewport: {
+      // A smaller page (a turned phone, a narrower browser) keeps the window
+      // on it; a new pixel ratio only changes the canvas's size on the page.
+      int left = form.Left(), top = form.Top();
+      FitOnScreen(left, top, form.WindowWidth(), form.WindowHeight(), Viewport());
+      form.SetPosition(left, top);
+      SyncWindow(form);
+      break;
+    }
+  }
+}
+
+bool WebHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
+  // The wait ends at the first of an event, the timeout and, when a frame
+  // waits to be presented, the browser's next animation frame.
+  if (!vartok_web_pending()) {
+    const bool frame = form && window_ && form->OnScreen() && form->NeedsPresent();
+    vartok_web_wait(timeoutMs == UINT64_MAX ? -1.0 : static_cast<double>(timeoutMs), frame);
+  }
+  if (Application && Application->Terminated()) return true;
+  static_assert(sizeof(Event) == 9 * sizeof(int), "web_host.js writes an event as nine ints");
+  Event e{};
+  while (vartok_web_next_event(reinterpret_cast<int*>(&e))) {
+    if (form) Dispatch(*form, e);
+    // What comes after the end is not the program's business any more.
+    if (Application && Application->Terminated()) return true;
+  }
+  return true;
+}
+
+// alert has no caption of its own: it leads the text.
+void WebHost::MessageBox(const std::string& text, const std::string& caption) {
+  vartok_web_alert(caption.c_str(), text.c_str());
+}
+
+void WebHost::Ended(int status) { vartok_web_ended(status); }

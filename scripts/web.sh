@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the disk's web page from the sources and serves it on
+# http://127.0.0.1:8000/ (PORT to change it). The core build (build-core/)
+# makes data.dat, the skin, the icons and the catalogue; Debian's emscripten
+# compiles the program over them into build-web/site/, one static folder any
+# web server can host; zlib is compiled from Debian's source package, fetched
+# once into build-web/zlib-source/.
+#   usage: scripts/web.sh [--build-only]
+# As root it installs what is missing (Debian's emscripten; nodejs only when
+# there is no node), as the other scripts do.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+serve=1
+case "${1:-}" in
+  "") ;;
+  --build-only) serve=0 ;;
+  *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
+esac
+
+scripts/deps.sh web
+if ! command -v node >/dev/null; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "No node. Install it as root with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends nodejs" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs
+fi
+
+# zlib's source, once: apt-get source needs the archive's source lines, which
+# a machine set up for binaries alone lacks.
+zlib_dir=build-web/zlib-source
+if ! compgen -G "$zlib_dir/zlib-*/zlib.h" >/dev/null; then
+  if ! grep -rqs '^[[:space:]]*\(Types:.*deb-src\|deb-src\)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    if [[ $(id -u) -ne 0 ]]; then
+      echo "apt-get source zlib needs deb-src lines in /etc/apt/sources.list.d/; add them as root." >&2
+      exit 1
+    fi
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$codename" "$codename" >/etc/apt/sources.list.d/vartok-web-sources.sources
+    apt-get update -qq
+  fi
+  mkdir -p "$zlib_dir"
+  (cd "$zlib_dir" && apt-get source -qq zlib)
+fi
+
+# What the web build takes from the native core build, and nothing more of it.
+cmake --preset core >/dev/null
+cmake --build --preset core -j"$(nproc)" --target vartok_data vartok_skin vartok_icons vartok_playback
+cmake --preset web >/dev/null
+cmake --build --preset web -j"$(nproc)"
+echo "web.sh: the site is in build-web/site/"
+((serve)) || exit 0
+exec node web/serve.mjs build-web/site "${PORT:-8000}"

@@ -1,0 +1,81 @@
+// The page around the disk: it fetches the pack, starts the program with the
+// pack in its file system, and keeps the page saying what happened when the
+// program ends: closed by the visitor, stopped by a failure (the box's text
+// stays), or stopped by a pack it could not read (the lines the pack reader
+// printed stay, as a terminal shows them under the desktop program).
+'use strict';
+
+const notice = {
+  text: document.getElementById('notice-text'),
+  lines: document.getElementById('notice-lines'),
+  button: document.getElementById('notice-button'),
+};
+const printed = [];   // the program's standard output, line by line
+let packProblem = ''; // why the pack did not arrive whole, if it did not
+let over = false;
+
+function say(text, lines, buttonText) {
+  document.getElementById('notice').hidden = false;
+  notice.text.textContent = text;
+  notice.lines.textContent = lines.join('\n');
+  notice.lines.hidden = lines.length === 0;
+  notice.button.hidden = !buttonText;
+  if (buttonText) notice.button.textContent = buttonText;
+}
+
+// Once ended, the page is left as it is: the program does not run again
+// until it is opened afresh.
+function end(text, lines, buttonText) {
+  if (over) return;
+  over = true;
+  say(text, lines, buttonText);
+}
+
+notice.button.addEventListener('click', () => window.location.reload());
+
+// The pack, fetched whole before the program starts. A pack that did not
+// come is left out of the file system, so the program meets it as the desktop
+// program meets a missing file.
+const pack = fetch('data.dat', {cache: 'no-cache'}).then(
+  response => response.ok ? response.arrayBuffer().then(bytes => new Uint8Array(bytes))
+                          : (packProblem = `data.dat: ${response.status} ${response.statusText}`.trim(), null),
+  error => (packProblem = `data.dat: ${error.message}`, null));
+
+var Module = {
+  print: line => { printed.push(line); console.log(line); },
+  printErr: line => console.warn(line),
+  preRun: [() => {
+    Module.addRunDependency('data.dat');
+    pack.then(bytes => {
+      Module.FS.mkdir('/disk');
+      if (bytes) Module.FS.writeFile('/disk/data.dat', bytes);
+      Module.removeRunDependency('data.dat');
+    });
+  }],
+  onRuntimeInitialized: () => { document.getElementById('notice').hidden = true; },
+  // From the program's end (web_host.js): the status it ended with and the
+  // last box it showed.
+  onEnded: (status, box) => {
+    if (box) {
+      end(`Vartok #1 stopped. ${box.caption} ${box.text}`, [], 'Reload');
+    } else if (status !== 0) {
+      const lines = packProblem ? [...printed, '', packProblem] : printed;
+      end(`Vartok #1 stopped: it could not read its pack (exit status ${status}).`, lines, 'Reload');
+    } else {
+      end('Vartok #1 is closed.', [], 'Open it again');
+    }
+  },
+  onAbort: what => end(`Vartok #1 stopped: ${what}`, printed, 'Reload'),
+};
+
+// Whatever else goes wrong is said on the page, never left blank.
+window.addEventListener('error', e => end(`Vartok #1 stopped: ${e.message}`, printed, 'Reload'));
+window.addEventListener('unhandledrejection', e => end(`Vartok #1 stopped: ${e.reason}`, printed, 'Reload'));
+if (typeof WebAssembly !== 'object') {
+  end('Vartok #1 needs a browser with WebAssembly.', [], '');
+} else {
+  const program = document.createElement('script');
+  program.src = 'vartok.js';
+  program.onerror = () => end('Vartok #1 could not be loaded (vartok.js).', [], 'Reload');
+  document.body.appendChild(program);
+}
