@@ -1,0 +1,339 @@
+// The web page in Debian's chromium, driven by puppeteer-core: the first
+// picture against the desktop program's, the window at a phone's pixel
+// ratio, touch, keys, dragging, minimise and quit, and what the page says
+// when its pack is missing or damaged or the program fails to start. Any
+// error the page throws fails the test that caused it.
+//   usage: node --test tests/web/page_test.mjs (run.sh sets the environment)
+//   VARTOK_URL    the served site, e.g. http://127.0.0.1:8123/
+//   VARTOK_FIRST  the desktop's window picture right after start-up (a BMP)
+//   VARTOK_PACK   the data.dat the site serves
+import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
+import {after, before, test} from 'node:test';
+import {deflateSync, inflateSync} from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const url = process.env.VARTOK_URL;
+const W = 296, H = 205;
+// The turning picture (PaintBox4) moves from frame to frame, and the meters'
+// twenty segments show the level once their timer ticks: on the page's
+// silent sound none is lit. The rest of the first picture is the desktop's.
+const effect = {left: 8, top: 20, right: 288, bottom: 171};
+const meters = {left: 144, top: 190, right: 264, bottom: 198};
+const inside = (x, y, r) => x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+
+let browser;
+before(async () => {
+  browser = await puppeteer.launch({
+    executablePath: process.env.VARTOK_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--mute-audio'],
+  });
+});
+after(async () => { if (browser) await browser.close(); });
+
+// A page at a viewport, with its errors and alert boxes kept. pack, when
+// given, answers the request for data.dat instead of the server: a
+// {status, body} to send.
+async function open({width = 1000, height = 700, ratio = 1, touch = false, pack} = {}) {
+  const page = await browser.newPage();
+  const seen = {errors: [], boxes: []};
+  page.on('pageerror', e => seen.errors.push(e.message));
+  page.on('dialog', d => { seen.boxes.push(d.message()); d.accept(); });
+  await page.setViewport({width, height, deviceScaleFactor: ratio, isMobile: touch, hasTouch: touch});
+  if (pack) {
+    await page.setRequestInterception(true);
+    page.on('request', r => {
+      if (new URL(r.url()).pathname.endsWith('/data.dat'))
+        r.respond({status: pack.status, contentType: 'application/octet-stream', body: pack.body});
+      else
+        r.continue();
+    });
+  }
+  await page.goto(url);
+  return {page, seen};
+}
+
+// Waits until the window shows its skin (the scroller's dark slot at 9, 7).
+async function waitForWindow(page) {
+  await page.waitForFunction(() => {
+    const c = document.getElementById('window');
+    if (c.hidden) return false;
+    const n = c.width / 296;
+    const p = c.getContext('2d').getImageData(9 * n, 7 * n, 1, 1).data;
+    return p[0] === 0x37 && p[1] === 0x3F && p[2] === 0x47;
+  }, {timeout: 10000});
+}
+
+// The canvas's backing store as 0xRRGGBB numbers, row by row.
+async function canvasPixels(page) {
+  const bytes = await page.evaluate(() => {
+    const c = document.getElementById('window');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  });
+  const out = [];
+  for (let i = 0; i < bytes.length; i += 4) out.push(bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2]);
+  return out;
+}
+
+// The window's place and size on the page, in CSS pixels.
+async function windowBox(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('window');
+    const r = c.getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height, canvasWidth: c.width,
+            canvasHeight: c.height, hidden: c.hidden};
+  });
+}
+
+// A rectangle of design pixels out of a 1x picture.
+function region(pixels, width, {left, top, right, bottom}) {
+  const out = [];
+  for (let y = top; y < bottom; ++y) out.push(...pixels.slice(y * width + left, y * width + right));
+  return out;
+}
+const titlePanel = {left: 8, top: 174, right: 166, bottom: 187};
+
+// The design pixels of a picture at n x: each square's top-left pixel.
+function design(pixels, n) {
+  const out = [];
+  for (let y = 0; y < H; ++y)
+    for (let x = 0; x < W; ++x) out.push(pixels[n * y * n * W + n * x]);
+  return out;
+}
+
+// A BMP as 0xRRGGBB numbers, top row first (24 or 32 bits a pixel).
+function readBmp(bytes) {
+  const offset = bytes.readUInt32LE(10), width = bytes.readInt32LE(18), height = bytes.readInt32LE(22);
+  const bits = bytes.readUInt16LE(28), step = bits / 8;
+  const rows = Math.abs(height), pitch = Math.ceil(width * step / 4) * 4;
+  const out = [];
+  for (let y = 0; y < rows; ++y) {
+    const row = offset + (height > 0 ? rows - 1 - y : y) * pitch;
+    for (let x = 0; x < width; ++x) {
+      const at = row + x * step;
+      out.push(bytes[at + 2] << 16 | bytes[at + 1] << 8 | bytes[at]);
+    }
+  }
+  return {width, height: rows, pixels: out};
+}
+
+// The served pack with its inner pack changed by edit (a Buffer to change in
+// place), stored again as the pack stores it: the compressed length, the
+// expanded length, the zlib stream.
+function packWith(edit) {
+  const stored = readFileSync(process.env.VARTOK_PACK);
+  const inner = inflateSync(stored.subarray(8));
+  edit(inner);
+  const compressed = deflateSync(inner);
+  const header = Buffer.alloc(8);
+  header.writeUInt32LE(compressed.length, 0);
+  header.writeUInt32LE(inner.length, 4);
+  return Buffer.concat([header, compressed]);
+}
+
+test('the first picture at 1x is the desktop program\'s, the turning picture aside', async () => {
+  const {page, seen} = await open();
+  await waitForWindow(page);
+  const shown = await canvasPixels(page);
+  const desktop = readBmp(readFileSync(process.env.VARTOK_FIRST));
+  assert.equal(desktop.width, W);
+  assert.equal(desktop.height, H);
+  const box = await windowBox(page);
+  assert.deepEqual([box.canvasWidth, box.canvasHeight, box.width, box.height], [W, H, W, H]);
+  const differing = [];
+  for (let y = 0; y < H; ++y)
+    for (let x = 0; x < W; ++x) {
+      if (inside(x, y, effect) || inside(x, y, meters)) continue;
+      if (shown[y * W + x] !== desktop.pixels[y * W + x]) differing.push([x, y]);
+    }
+  assert.deepEqual(differing.slice(0, 10), [], `${differing.length} pixels differ`);
+  assert.equal(await page.title(), 'Vartok #1');
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('at a phone\'s 390 x 844 and pixel ratio 3 the window shows at 3x, crisp, and a tap on next changes the title',
+     async () => {
+  const {page, seen} = await open({width: 390, height: 844, ratio: 3, touch: true});
+  await waitForWindow(page);
+  const box = await windowBox(page);
+  assert.deepEqual([box.canvasWidth, box.canvasHeight, box.width, box.height], [3 * W, 3 * H, W, H]);
+  assert.ok(box.left >= 0 && box.left + box.width <= 390, `the window lies on the page: ${JSON.stringify(box)}`);
+  // Placed on whole device pixels (to the 1/64 CSS pixel that layout keeps).
+  const device = v => Math.round(v * 3) / 3;
+  assert.ok(Math.abs(box.left - device(box.left)) < 1 / 64 && Math.abs(box.top - device(box.top)) < 1 / 64,
+            JSON.stringify(box));
+
+  // The screen itself, read back: every design pixel outside the turning
+  // picture is a uniform 3 x 3 square of the screenshot.
+  const shot = await page.screenshot({encoding: 'base64', clip: {x: device(box.left), y: device(box.top), width: W, height: H}});
+  const screen = await page.evaluate(async data => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width, c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    return {width: img.width, height: img.height, data: Array.from(g.getImageData(0, 0, img.width, img.height).data)};
+  }, shot);
+  assert.deepEqual([screen.width, screen.height], [3 * W, 3 * H]);
+  const at = (x, y) => {
+    const i = (y * screen.width + x) * 4;
+    return screen.data[i] << 16 | screen.data[i + 1] << 8 | screen.data[i + 2];
+  };
+  let mixed = 0;
+  for (let y = 0; y < H; ++y)
+    for (let x = 0; x < W; ++x) {
+      if (inside(x, y, effect)) continue;
+      const c = at(3 * x, 3 * y);
+      for (let k = 0; k < 9; ++k)
+        if (at(3 * x + k % 3, 3 * y + Math.floor(k / 3)) !== c) { ++mixed; break; }
+    }
+  assert.equal(mixed, 0, `${mixed} design pixels are not a uniform 3 x 3 square`);
+
+  const before = await canvasPixels(page);
+  await page.touchscreen.tap(box.left + 66, box.top + 193);  // next
+  await new Promise(r => setTimeout(r, 300));
+  const afterTap = await canvasPixels(page);
+  assert.notDeepEqual(region(design(afterTap, 3), W, titlePanel), region(design(before, 3), W, titlePanel),
+                      'the title panel changed');
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('a drag by the top bar moves the window on the page, and keeps it there', async () => {
+  const {page, seen} = await open();
+  await waitForWindow(page);
+  const start = await windowBox(page);
+  // The drag starts with the first move while the button is held, as on the
+  // desktop: the window follows the pointer from there.
+  await page.mouse.move(start.left + 230, start.top + 3);
+  await page.mouse.down();
+  await page.mouse.move(start.left + 231, start.top + 3);
+  await page.mouse.move(start.left + 200, start.top + 40, {steps: 5});
+  await page.mouse.move(start.left + 181, start.top + 53, {steps: 5});
+  await page.mouse.up();
+  const moved = await windowBox(page);
+  assert.deepEqual([moved.left - start.left, moved.top - start.top], [-50, 50]);
+  // Dragged far past the page's corner, it stops at the edge.
+  await page.mouse.move(moved.left + 230, moved.top + 3);
+  await page.mouse.down();
+  await page.mouse.move(moved.left + 231, moved.top + 3);
+  await page.mouse.move(moved.left + 230 - 2000, moved.top + 3 - 2000, {steps: 5});
+  await page.mouse.up();
+  const corner = await windowBox(page);
+  assert.deepEqual([corner.left, corner.top], [0, 0]);
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('keys: next by the right arrow, a larger window by Ctrl and +, back by Ctrl+0', async () => {
+  const {page, seen} = await open();
+  await waitForWindow(page);
+  const before = region(await canvasPixels(page), W, titlePanel);
+  await page.keyboard.press('ArrowRight');
+  await new Promise(r => setTimeout(r, 200));
+  assert.notDeepEqual(region(await canvasPixels(page), W, titlePanel), before);
+
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Equal');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => document.getElementById('window').width === 592);
+  const twice = await windowBox(page);
+  assert.deepEqual([twice.canvasWidth, twice.canvasHeight, twice.width], [2 * W, 2 * H, 2 * W]);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Digit0');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => document.getElementById('window').width === 296);
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('minimise leaves a tab at the page\'s edge that brings the window back', async () => {
+  const {page, seen} = await open();
+  await waitForWindow(page);
+  const box = await windowBox(page);
+  await page.mouse.click(box.left + 270, box.top + 12);  // minimise
+  await page.waitForFunction(() => document.getElementById('window').hidden);
+  assert.equal(await page.$eval('#tab', t => t.hidden), false);
+  await page.click('#tab');
+  await page.waitForFunction(() => !document.getElementById('window').hidden);
+  assert.equal(await page.$eval('#tab', t => t.hidden), true);
+  await waitForWindow(page);
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('quit by its button or by Ctrl+Q closes the window and leaves a button to open it again', async () => {
+  for (const how of ['button', 'Ctrl+Q']) {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const box = await windowBox(page);
+    if (how === 'button') {
+      await page.mouse.click(box.left + 284, box.top + 12);
+    } else {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyQ');
+      await page.keyboard.up('Control');
+    }
+    await page.waitForFunction(() => !document.getElementById('notice').hidden);
+    assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 is closed.', how);
+    assert.equal(await page.$eval('#notice-button', e => e.hidden ? '' : e.textContent), 'Open it again', how);
+    assert.equal(await page.$eval('#window', e => e.hidden), true, how);
+    assert.deepEqual(seen.boxes, [], how);
+    assert.deepEqual(seen.errors, [], how);
+    await page.close();
+  }
+});
+
+test('a pack that is missing or damaged ends the disk with the pack reader\'s own lines on the page', async () => {
+  const whole = readFileSync(process.env.VARTOK_PACK);
+  const cases = [
+    {name: 'missing (404)', pack: {status: 404, body: 'not found'}, line: 'de komprimerar', also: 'data.dat: 404'},
+    {name: 'cut in half', pack: {status: 200, body: whole.subarray(0, whole.length >> 1)},
+     line: 'Pelto dansar visst i tanga!'},
+    {name: 'wrong bytes', pack: {status: 200, body: Buffer.alloc(4096, 0x5A)}, line: 'Pelto dansar visst i tanga!'},
+    {name: 'empty', pack: {status: 200, body: Buffer.alloc(0)}, line: 'Pelto dansar visst i tanga!'},
+  ];
+  for (const c of cases) {
+    const {page, seen} = await open({pack: c.pack});
+    await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
+    const text = await page.$eval('#notice-text', e => e.textContent);
+    const lines = await page.$eval('#notice-lines', e => e.textContent);
+    assert.match(text, /could not read its pack \(exit status -1\)/, c.name);
+    assert.ok(lines.includes(c.line), `${c.name}: ${lines}`);
+    if (c.also) assert.ok(lines.includes(c.also), `${c.name}: ${lines}`);
+    assert.equal(await page.$eval('#notice-button', e => e.textContent), 'Reload', c.name);
+    assert.equal(await page.$eval('#window', e => e.hidden), true, c.name);
+    assert.deepEqual(seen.boxes, [], c.name);
+    assert.deepEqual(seen.errors, [], c.name);
+    await page.close();
+  }
+});
+
+test('start-up failures show the desktop\'s boxes as alerts, then their text stays on the page', async () => {
+  // Renaming an entry in the inner pack makes it missing: the first module
+  // (at offset 43, right after the header) and the font.
+  const rename = name => inner => {
+    const at = inner.indexOf(Buffer.from(name + '\n'));
+    assert.ok(at > 0, name);
+    inner[at] = '#'.charCodeAt(0);
+  };
+  const inner = inflateSync(readFileSync(process.env.VARTOK_PACK).subarray(8));
+  const first = inner.subarray(43, inner.indexOf(10, 43)).toString('latin1');
+  const cases = [
+    {name: 'a module missing', pack: packWith(rename(first)), caption: 'Error', text: 'Error loading module!'},
+    {name: 'the font missing', pack: packWith(rename('font2.raw')), caption: 'Error', text: 'Error loading font!'},
+  ];
+  for (const c of cases) {
+    const {page, seen} = await open({pack: {status: 200, body: c.pack}});
+    await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
+    assert.deepEqual(seen.boxes, [`${c.caption}\n\n${c.text}`], c.name);
+    assert.equal(await page.$eval('#notice-text', e => e.textContent), `Vartok #1 stopped. ${c.caption} ${c.text}`);
+    assert.equal(await page.$eval('#notice-button', e => e.textContent), 'Reload', c.name);
+    assert.deepEqual(seen.errors, [], c.name);
+    await page.close();
+  }
+});

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The web page's tests in Debian's chromium: builds the site (scripts/web.sh),
+# the core's window picture to hold the page's first picture against, serves
+# the site on a port of its own and runs tests/web/page_test.mjs.
+#   usage: tests/web/run.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/deps.sh webtest
+scripts/web.sh --build-only
+# npm's packages, as the lock pins them; puppeteer-core drives the
+# machine's chromium and downloads no browser.
+export PUPPETEER_SKIP_DOWNLOAD=1
+if ! command -v npm >/dev/null; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "No npm. Install it as root with: sudo apt-get install -y --no-install-recommends npm" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
+fi
+npm ci --no-audit --no-fund --loglevel=error
+
+# The desktop program's window right after start-up, as the core's panels
+# test draws it headless (build-core/panels.bmp).
+cmake --build --preset core -j"$(nproc)" --target render_panels_test
+ctest --test-dir build-core -R '^render/PanelsTest.TheWindowShowsThePanelsAndTheScroller$' --output-on-failure >/dev/null
+
+port=${PORT:-8123}
+node web/serve.mjs build-web/site "$port" >/dev/null &
+server=$!
+trap 'kill "$server" 2>/dev/null' EXIT
+for _ in $(seq 50); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.1
+done
+VARTOK_URL="http://127.0.0.1:$port/" VARTOK_FIRST=build-core/panels.bmp VARTOK_PACK=build-web/site/data.dat \
+  node --test tests/web/page_test.mjs
