@@ -251,6 +251,47 @@ test('keys: next by the right arrow, a larger window by Ctrl and +, back by Ctrl
   await page.close();
 });
 
+test('pause stops the turning picture and play starts it again', async () => {
+  const {page, seen} = await open();
+  await waitForWindow(page);
+  const box = await windowBox(page);
+  const picture = async () => region(await canvasPixels(page), W, effect);
+  const moves = async () => {
+    const before = await picture();
+    await new Promise(r => setTimeout(r, 250));
+    return JSON.stringify(await picture()) !== JSON.stringify(before);
+  };
+  assert.equal(await moves(), true, 'playing');
+  await page.mouse.click(box.left + 47, box.top + 193);  // pause
+  await new Promise(r => setTimeout(r, 50));
+  assert.equal(await moves(), false, 'paused');
+  await page.mouse.click(box.left + 33, box.top + 193);  // play
+  assert.equal(await moves(), true, 'playing again');
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('a hidden tab draws nothing, and back in front the scroller catches up at once', async () => {
+  const {page, seen} = await open();
+  await waitForWindow(page);
+  const scroller = {left: 8, top: 6, right: 212, bottom: 19};
+  const firstLine = region(await canvasPixels(page), W, scroller);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+  const hidden = await canvasPixels(page);
+  // Past the scroller's two seconds, while nothing is drawn.
+  await new Promise(r => setTimeout(r, 2500));
+  assert.deepEqual(await canvasPixels(page), hidden, 'nothing drawn while hidden');
+  await page.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'visible');
+  await new Promise(r => setTimeout(r, 150));
+  assert.notDeepEqual(region(await canvasPixels(page), W, scroller), firstLine, 'the next credit line');
+  assert.deepEqual(seen.errors, []);
+  await other.close();
+  await page.close();
+});
+
 test('minimise leaves a tab at the page\'s edge that brings the window back', async () => {
   const {page, seen} = await open();
   await waitForWindow(page);
