@@ -6,7 +6,7 @@
 //   usage: node --test tests/web/page_test.mjs (run.sh sets the environment)
 //   VARTOK_URL    the served site, e.g. http://127.0.0.1:8123/
 //   VARTOK_FIRST  the desktop's window picture right after start-up (a BMP)
-//   VARTOK_PACK   the data.dat the site serves
+//   VARTOK_PACK   the data.dat the desktop build made
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
@@ -199,6 +199,39 @@ test('at a phone\'s 390 x 844 and pixel ratio 3 the window shows at 3x, crisp, a
   const afterTap = await canvasPixels(page);
   assert.notDeepEqual(region(design(afterTap, 3), W, titlePanel), region(design(before, 3), W, titlePanel),
                       'the title panel changed');
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('the two secret spots, tapped in order, open the hidden part, and a tap on its picture leaves it', async () => {
+  const {page, seen} = await open({width: 390, height: 844, ratio: 3, touch: true});
+  await waitForWindow(page);
+  const box = await windowBox(page);
+  const hiddenPart = {left: 188, top: 20, right: 288, bottom: 171};
+  const tap = async (x, y) => {
+    await page.touchscreen.tap(box.left + x, box.top + y);
+    await new Promise(r => setTimeout(r, 150));
+  };
+  const shown = async () => region(design(await canvasPixels(page), 3), W, hiddenPart);
+  const playing = await shown();
+  await tap(108, 192);  // the first spot
+  await tap(187, 184);  // the second
+  await tap(33, 193);   // play
+  const hidden = await shown();
+  assert.notDeepEqual(hidden, playing);
+  // The hidden part's background, where its text leaves it.
+  assert.ok(hidden.includes(0x222B4D), 'the hidden part\'s colour');
+  await tap(100, 100);  // its picture
+  assert.ok(!(await shown()).includes(0x222B4D), 'back to the turning picture');
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
+test('the page reads the very data.dat the desktop build made', async () => {
+  const {page, seen} = await open();
+  await waitForWindow(page);
+  const served = await page.evaluate(async () => Array.from(new Uint8Array(await (await fetch('data.dat')).arrayBuffer())));
+  assert.ok(Buffer.from(served).equals(readFileSync(process.env.VARTOK_PACK)), 'byte for byte');
   assert.deepEqual(seen.errors, []);
   await page.close();
 });

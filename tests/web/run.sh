@@ -32,5 +32,5 @@ for _ in $(seq 50); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
-VARTOK_URL="http://127.0.0.1:$port/" VARTOK_FIRST=build-core/panels.bmp VARTOK_PACK=build-web/site/data.dat \
+VARTOK_URL="http://127.0.0.1:$port/" VARTOK_FIRST=build-core/panels.bmp VARTOK_PACK=build-core/out/data.dat \
   node --test tests/web/page_test.mjs
