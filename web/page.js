@@ -57,7 +57,7 @@ var Module = {
   // last box it showed.
   onEnded: (status, box) => {
     if (box) {
-      end(`Vartok #1 stopped. ${box.caption} ${box.text}`, [], 'Reload');
+      end('Vartok #1 stopped.', [box.caption, box.text], 'Reload');
     } else if (status !== 0) {
       const lines = packProblem ? [...printed, '', packProblem] : printed;
       end(`Vartok #1 stopped: it could not read its pack (exit status ${status}).`, lines, 'Reload');

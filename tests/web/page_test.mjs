@@ -405,7 +405,8 @@ test('start-up failures show the desktop\'s boxes as alerts, then their text sta
     const {page, seen} = await open({pack: {status: 200, body: c.pack}});
     await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
     assert.deepEqual(seen.boxes, [`${c.caption}\n\n${c.text}`], c.name);
-    assert.equal(await page.$eval('#notice-text', e => e.textContent), `Vartok #1 stopped. ${c.caption} ${c.text}`);
+    assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 stopped.', c.name);
+    assert.equal(await page.$eval('#notice-lines', e => e.textContent), `${c.caption}\n${c.text}`, c.name);
     assert.equal(await page.$eval('#notice-button', e => e.textContent), 'Reload', c.name);
     assert.deepEqual(seen.errors, [], c.name);
     await page.close();
