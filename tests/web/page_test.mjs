@@ -325,6 +325,33 @@ test('a hidden tab draws nothing, and back in front the scroller catches up at o
   await page.close();
 });
 
+test('collapse folds the window to a strip and expand brings all of it back, at 2x', async () => {
+  const {page, seen} = await open();
+  await waitForWindow(page);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Equal');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => document.getElementById('window').width === 592);
+  await waitForWindow(page);
+  const skin = pixels => design(pixels, 2).map((c, i) => inside(i % W, Math.floor(i / W), effect) ||
+                                                        inside(i % W, Math.floor(i / W), meters) ? 0 : c);
+  const whole = skin(await canvasPixels(page));
+  let box = await windowBox(page);
+  await page.mouse.click(box.left + 2 * 256, box.top + 2 * 12);  // collapse
+  await page.waitForFunction(() => document.getElementById('window').height < 410);
+  box = await windowBox(page);
+  // The strip is the window's top 53 rows (205 less the fold's 152), at 2x.
+  assert.deepEqual([box.canvasWidth, box.canvasHeight, box.height], [2 * W, 2 * 53, 2 * 53]);
+  await page.mouse.click(box.left + 2 * 256, box.top + 2 * 12);  // expand, in the same place
+  await page.waitForFunction(() => document.getElementById('window').height === 410);
+  await page.mouse.move(1, 1);  // off the window: its buttons show no hover
+  await new Promise(r => setTimeout(r, 100));
+  // The canvas came back empty at its old size: all of it is drawn again.
+  assert.deepEqual(skin(await canvasPixels(page)), whole);
+  assert.deepEqual(seen.errors, []);
+  await page.close();
+});
+
 test('minimise leaves a tab at the page\'s edge that brings the window back', async () => {
   const {page, seen} = await open();
   await waitForWindow(page);
