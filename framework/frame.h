@@ -4,6 +4,8 @@
 // and draws into it; a host presents it and a test reads it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "framework/graphics.h"
@@ -24,6 +26,11 @@ void ResizeFrame(TFrame& frame, int width, int height, TPixel colour);
 // The pixel at (x, y), 0 outside the frame.
 TPixel FramePixel(const TFrame& frame, int x, int y);
 inline TRect FrameRect(const TFrame& frame) { return {0, 0, frame.width, frame.height}; }
+// Copies the rectangle `rect` of the framebuffer (client pixels, clipped to
+// the frame) into `to`, rows of 32-bit 0x00RRGGBB words `pitch` bytes apart
+// holding the frame at its scale, with each pixel an n x n square. Answers
+// the part of the frame it copied.
+TRect CopyFrameScaled(const TFrame& frame, const TRect& rect, uint8_t* to, size_t pitch);
 // A copy of the framebuffer, 32 bits per pixel (e.g. to write it out with
 // SaveToBmp).
 TBitmap FrameToBitmap(const TFrame& frame);

@@ -11,7 +11,7 @@ cmake --preset core >/dev/null
 cmake --build --preset core -j"$(nproc)"
 
 status=0
-if grep -E '^(SDL2|X11|SYSTEMD)_[A-Z_]*:' build-core/CMakeCache.txt; then
+if grep -E '^(SDL2|X11|XEXT|SYSTEMD)_[A-Z_]*:' build-core/CMakeCache.txt; then
   echo "check-core: configuring the core looked for a desktop library (above)" >&2
   status=1
 fi
@@ -19,7 +19,7 @@ checked=0
 while IFS= read -r -d '' file; do
   [[ $(head -c 4 "$file" | od -An -tx1 | tr -d ' \n') == 7f454c46 ]] || continue
   checked=$((checked + 1))
-  if needed=$(readelf -d "$file" | grep NEEDED | grep -Ei 'libSDL2|libX11|libsystemd'); then
+  if needed=$(readelf -d "$file" | grep NEEDED | grep -Ei 'libSDL2|libX11|libXext|libsystemd'); then
     echo "check-core: $file needs a desktop library:" >&2
     echo "$needed" >&2
     status=1

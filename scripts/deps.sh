@@ -6,7 +6,7 @@
 set -euo pipefail
 
 run_pkgs=(cmake g++ make pkg-config libsdl2-dev libopenmpt-dev zlib1g-dev
-          libebur128-dev libfftw3-dev libpng-dev libx11-dev libgtest-dev libbenchmark-dev libsystemd-dev)
+          libebur128-dev libfftw3-dev libpng-dev libx11-dev libxext-dev libgtest-dev libbenchmark-dev libsystemd-dev)
 test_pkgs=(xvfb xauth xdotool x11-utils x11-xserver-utils clang libclang-rt-14-dev libxmp-dev imagemagick
            dbus-daemon dbus-bin lintian appstream desktop-file-utils man-db)
 bench_pkgs=(openmpt123 time xvfb xauth x11-utils xdotool openbox)

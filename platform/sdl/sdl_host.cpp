@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "framework/forms.h"
+#include "platform/sdl/x_present.h"
 #include "platform/sdl/x_resources.h"
 
 namespace {
@@ -117,8 +118,10 @@ void SdlHost::CreateWindow(TForm& form) {
   // descriptors. Other window systems are waited on through SDL.
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
     displayFd_ = ConnectionNumber(info.info.x11.display);
+    presenter_ = OpenXPresenter(DisplayString(info.info.x11.display), info.info.x11.window);
+  }
   SyncWindow(form);
 }
 
@@ -129,6 +132,8 @@ void SdlHost::ShowWindow(TForm& form) {
 }
 
 void SdlHost::DestroyWindow() {
+  CloseXPresenter(presenter_);
+  presenter_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   displayFd_ = -1;
@@ -166,43 +171,31 @@ void SdlHost::SyncWindow(TForm& form) {
 
 namespace {
 
-// Copies a w x h block of the framebuffer, from (x, y), to the surface with
-// every pixel an n x n square. At 1x it is one conversion; above, each
-// framebuffer row is widened into `row`, converted to the surface's format
-// into its first surface row and copied to the other n - 1.
-void CopyScaled(const TFrame& frame, int x, int y, int w, int h, int n, SDL_Surface* surface,
-                std::vector<TPixel>& row) {
-  const TPixel* from = frame.pixels.data() + static_cast<size_t>(y) * frame.width + x;
-  uint8_t* pixels = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * n * surface->pitch +
-                    static_cast<size_t>(x) * n * surface->format->BytesPerPixel;
-  if (n == 1) {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, from, frame.width * 4, surface->format->format,
-                      pixels, surface->pitch);
-    return;
-  }
-  row.resize(static_cast<size_t>(w) * n);
-  const size_t rowBytes = static_cast<size_t>(w) * n * surface->format->BytesPerPixel;
-  for (int fy = 0; fy < h; ++fy) {
-    const TPixel* src = from + static_cast<size_t>(fy) * frame.width;
-    TPixel* out = row.data();
-    for (int fx = 0; fx < w; ++fx)
-      for (int k = 0; k < n; ++k) *out++ = src[fx];
-    uint8_t* first = pixels + static_cast<size_t>(fy) * n * surface->pitch;
-    SDL_ConvertPixels(w * n, 1, SDL_PIXELFORMAT_RGB888, row.data(), w * n * 4, surface->format->format, first,
-                      surface->pitch);
-    for (int k = 1; k < n; ++k) std::memcpy(first + static_cast<size_t>(k) * surface->pitch, first, rowBytes);
-  }
-}
-
 // Puts one rectangle of the framebuffer (client pixels) on the window
 // surface at the frame's scale and answers the surface rectangle it wrote
 // (empty when none of it lies on the surface: right after a resize the
-// surface may still have the old size).
-SDL_Rect CopyRect(const TFrame& frame, const TRect& rect, SDL_Surface* surface, std::vector<TPixel>& row) {
+// surface may still have the old size). A surface of 0x00RRGGBB words takes
+// the pixels as they are; another gets them through `scratch`, the whole
+// frame at its scale, converted.
+SDL_Rect CopyRect(const TFrame& frame, const TRect& rect, SDL_Surface* surface, std::vector<TPixel>& scratch) {
   const int n = frame.scale;
   const TRect r = Intersect(rect, Intersect(FrameRect(frame), {0, 0, surface->w / n, surface->h / n}));
   if (r.Empty()) return {0, 0, 0, 0};
-  CopyScaled(frame, r.left, r.top, r.Width(), r.Height(), n, surface, row);
+  uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+    CopyFrameScaled(frame, r, pixels, surface->pitch);
+  } else {
+    const size_t pitch = static_cast<size_t>(frame.width) * n * sizeof(TPixel);
+    scratch.resize(static_cast<size_t>(frame.width) * n * frame.height * n);
+    uint8_t* block = reinterpret_cast<uint8_t*>(scratch.data());
+    CopyFrameScaled(frame, r, block, pitch);
+    const size_t at = static_cast<size_t>(r.top) * n * pitch + static_cast<size_t>(r.left) * n * sizeof(TPixel);
+    SDL_ConvertPixels(r.Width() * n, r.Height() * n, SDL_PIXELFORMAT_RGB888, block + at, static_cast<int>(pitch),
+                      surface->format->format,
+                      pixels + static_cast<size_t>(r.top) * n * surface->pitch +
+                          static_cast<size_t>(r.left) * n * surface->format->BytesPerPixel,
+                      surface->pitch);
+  }
   return {r.left * n, r.top * n, r.Width() * n, r.Height() * n};
 }
 
@@ -210,6 +203,15 @@ SDL_Rect CopyRect(const TFrame& frame, const TRect& rect, SDL_Surface* surface, 
 
 void SdlHost::Present(const TFrame& frame) {
   if (!window_) return;
+  if (presenter_) {
+    const int put = PresentOnX(*presenter_, frame, frame.present.Rects());
+    if (put > 0) ++presents_;
+    if (put >= 0) return;
+    // No shared memory for the new size: SDL's surface from now on, which
+    // starts with all of the frame.
+    CloseXPresenter(presenter_);
+    presenter_ = nullptr;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   // A surface made afresh (after a resize) holds nothing yet: all of it goes.
@@ -219,7 +221,7 @@ void SdlHost::Present(const TFrame& frame) {
   std::vector<SDL_Rect> written;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   for (const TRect& rect : fresh ? all : frame.present.Rects()) {
-    const SDL_Rect r = CopyRect(frame, rect, surface, rowBuffer_);
+    const SDL_Rect r = CopyRect(frame, rect, surface, scratch_);
     if (r.w > 0 && r.h > 0) written.push_back(r);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

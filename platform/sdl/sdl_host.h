@@ -11,6 +11,8 @@
 #include "framework/host.h"
 #include "platform/sdl/thread_stats.h"
 
+struct XPresenter;
+
 struct SDL_Window;
 struct SDL_Cursor;
 union SDL_Event;
@@ -59,11 +61,15 @@ class SdlHost : public THost {
   bool video_ = false;
   SDL_Window* window_ = nullptr;
   int displayFd_ = -1;  // the X connection of the window, -1 when unknown
+  // Under X the frames go through shared memory without waiting for the
+  // server; elsewhere (and where the server shares no memory) through SDL's
+  // window surface.
+  XPresenter* presenter_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   uint64_t refreshMs_ = 16;
   std::vector<uint32_t> iconPixels_;  // the icon given to the window last
-  std::vector<TPixel> rowBuffer_;     // one framebuffer row, widened to the scale
+  std::vector<TPixel> scratch_;  // the frame at its scale, for a surface of another format
   // The pointer in window pixels at the last mouse event (the form gets it
   // divided by the scale).
   int pointerX_ = 0, pointerY_ = 0;
