@@ -17,9 +17,9 @@ package_pkgs=(dpkg-dev file)
 # the desktop's libraries), emscripten, and dpkg-dev for apt-get source zlib.
 web_pkgs=(cmake g++ make pkg-config libopenmpt-dev zlib1g-dev libebur128-dev libfftw3-dev libpng-dev
           libgtest-dev emscripten dpkg-dev)
-# tests/web/run.sh: the browser the tests drive, and the core's test that
+# tests/web/run.sh: the browsers the tests drive, and the core's test that
 # draws the window's first picture.
-webtest_pkgs=(chromium)
+webtest_pkgs=(chromium firefox-esr)
 
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;

@@ -1,4 +1,5 @@
-// The web page in Debian's chromium, driven by puppeteer-core: the first
+// The web page in Debian's chromium and firefox-esr, driven by puppeteer-core
+// (firefox over WebDriver BiDi): the first
 // picture against the desktop program's, the window at a phone's pixel
 // ratio, touch, keys, dragging, minimise and quit, and what the page says
 // when its pack is missing or damaged or the program fails to start. Any
@@ -9,7 +10,7 @@
 //   VARTOK_PACK   the data.dat the desktop build made
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
-import {after, before, test} from 'node:test';
+import {after, before, describe, test} from 'node:test';
 import {deflateSync, inflateSync} from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
@@ -22,38 +23,6 @@ const effect = {left: 8, top: 20, right: 288, bottom: 171};
 const meters = {left: 144, top: 190, right: 264, bottom: 198};
 const inside = (x, y, r) => x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 
-let browser;
-before(async () => {
-  browser = await puppeteer.launch({
-    executablePath: process.env.VARTOK_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--mute-audio'],
-  });
-});
-after(async () => { if (browser) await browser.close(); });
-
-// A page at a viewport, with its errors and alert boxes kept. pack, when
-// given, answers the request for data.dat instead of the server: a
-// {status, body} to send.
-async function open({width = 1000, height = 700, ratio = 1, touch = false, pack} = {}) {
-  const page = await browser.newPage();
-  const seen = {errors: [], boxes: []};
-  page.on('pageerror', e => seen.errors.push(e.message));
-  page.on('dialog', d => { seen.boxes.push(d.message()); d.accept(); });
-  await page.setViewport({width, height, deviceScaleFactor: ratio, isMobile: touch, hasTouch: touch});
-  if (pack) {
-    await page.setRequestInterception(true);
-    page.on('request', r => {
-      if (new URL(r.url()).pathname.endsWith('/data.dat'))
-        r.respond({status: pack.status, contentType: 'application/octet-stream', body: pack.body});
-      else
-        r.continue();
-    });
-  }
-  await page.goto(url);
-  return {page, seen};
-}
-
 // Waits until the window shows its skin (the scroller's dark slot at 9, 7).
 async function waitForWindow(page) {
   await page.waitForFunction(() => {
@@ -65,11 +34,24 @@ async function waitForWindow(page) {
   }, {timeout: 10000});
 }
 
+// Bytes out of the page (what get returns there, a typed array) as a
+// Buffer. They cross as base64: a list of numbers is slow over WebDriver BiDi.
+async function bytesFrom(page, get) {
+  const handle = await page.evaluateHandle(get);
+  const text = await page.evaluate(data => {
+    let out = '';
+    for (let i = 0; i < data.length; i += 0x8000) out += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(out);
+  }, handle);
+  await handle.dispose();
+  return Buffer.from(text, 'base64');
+}
+
 // The canvas's backing store as 0xRRGGBB numbers, row by row.
 async function canvasPixels(page) {
-  const bytes = await page.evaluate(() => {
+  const bytes = await bytesFrom(page, () => {
     const c = document.getElementById('window');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    return c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   });
   const out = [];
   for (let i = 0; i < bytes.length; i += 4) out.push(bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2]);
@@ -132,310 +114,353 @@ function packWith(edit) {
   return Buffer.concat([header, compressed]);
 }
 
-test('the first picture at 1x is the desktop program\'s, the turning picture aside', async () => {
-  const {page, seen} = await open();
-  await waitForWindow(page);
-  const shown = await canvasPixels(page);
-  const desktop = readBmp(readFileSync(process.env.VARTOK_FIRST));
-  assert.equal(desktop.width, W);
-  assert.equal(desktop.height, H);
-  const box = await windowBox(page);
-  assert.deepEqual([box.canvasWidth, box.canvasHeight, box.width, box.height], [W, H, W, H]);
-  const differing = [];
-  for (let y = 0; y < H; ++y)
-    for (let x = 0; x < W; ++x) {
-      if (inside(x, y, effect) || inside(x, y, meters)) continue;
-      if (shown[y * W + x] !== desktop.pixels[y * W + x]) differing.push([x, y]);
+// Every case runs in each browser but the phone's, whose touch and pixel
+// ratio only chromium emulates.
+const browsers = [
+  {name: 'chromium', touch: true,
+   launch: {executablePath: process.env.VARTOK_CHROMIUM || '/usr/bin/chromium',
+            args: ['--no-sandbox', '--disable-gpu', '--mute-audio']}},
+  {name: 'firefox-esr', touch: false,
+   launch: {browser: 'firefox', protocol: 'webDriverBiDi',
+            executablePath: process.env.VARTOK_FIREFOX || '/usr/bin/firefox-esr'}},
+];
+const chromiumOnly = 'touch is emulated in chromium only';
+
+for (const kind of browsers) describe(kind.name, () => {
+  let browser;
+  before(async () => { browser = await puppeteer.launch({headless: true, ...kind.launch}); });
+  after(async () => { if (browser) await browser.close(); });
+
+  // A page at a viewport, with its errors and alert boxes kept. pack, when
+  // given, answers the request for data.dat instead of the server: a
+  // {status, body} to send.
+  async function open({width = 1000, height = 700, ratio = 1, touch = false, pack} = {}) {
+    const page = await browser.newPage();
+    const seen = {errors: [], boxes: []};
+    page.on('pageerror', e => seen.errors.push(e.message));
+    page.on('dialog', d => { seen.boxes.push(d.message()); d.accept(); });
+    await page.setViewport({width, height, deviceScaleFactor: ratio, isMobile: touch, hasTouch: touch});
+    if (pack) {
+      await page.setRequestInterception(true);
+      page.on('request', r => {
+        if (new URL(r.url()).pathname.endsWith('/data.dat'))
+          r.respond({status: pack.status, contentType: 'application/octet-stream', body: pack.body});
+        else
+          r.continue();
+      });
     }
-  assert.deepEqual(differing.slice(0, 10), [], `${differing.length} pixels differ`);
-  assert.equal(await page.title(), 'Vartok #1');
-  assert.deepEqual(seen.errors, []);
-  await page.close();
-});
+    await page.goto(url);
+    return {page, seen};
+  }
 
-test('at a phone\'s 390 x 844 and pixel ratio 3 the window shows at 3x, crisp, and a tap on next changes the title',
-     async () => {
-  const {page, seen} = await open({width: 390, height: 844, ratio: 3, touch: true});
-  await waitForWindow(page);
-  const box = await windowBox(page);
-  assert.deepEqual([box.canvasWidth, box.canvasHeight, box.width, box.height], [3 * W, 3 * H, W, H]);
-  assert.ok(box.left >= 0 && box.left + box.width <= 390, `the window lies on the page: ${JSON.stringify(box)}`);
-  // Placed on whole device pixels (to the 1/64 CSS pixel that layout keeps).
-  const device = v => Math.round(v * 3) / 3;
-  assert.ok(Math.abs(box.left - device(box.left)) < 1 / 64 && Math.abs(box.top - device(box.top)) < 1 / 64,
-            JSON.stringify(box));
+  test('the first picture at 1x is the desktop program\'s, the turning picture aside', async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const shown = await canvasPixels(page);
+    const desktop = readBmp(readFileSync(process.env.VARTOK_FIRST));
+    assert.equal(desktop.width, W);
+    assert.equal(desktop.height, H);
+    const box = await windowBox(page);
+    assert.deepEqual([box.canvasWidth, box.canvasHeight, box.width, box.height], [W, H, W, H]);
+    const differing = [];
+    for (let y = 0; y < H; ++y)
+      for (let x = 0; x < W; ++x) {
+        if (inside(x, y, effect) || inside(x, y, meters)) continue;
+        if (shown[y * W + x] !== desktop.pixels[y * W + x]) differing.push([x, y]);
+      }
+    assert.deepEqual(differing.slice(0, 10), [], `${differing.length} pixels differ`);
+    assert.equal(await page.title(), 'Vartok #1');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
 
-  // The screen itself, read back: every design pixel outside the turning
-  // picture is a uniform 3 x 3 square of the screenshot.
-  const shot = await page.screenshot({encoding: 'base64', clip: {x: device(box.left), y: device(box.top), width: W, height: H}});
-  const screen = await page.evaluate(async data => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width, c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    return {width: img.width, height: img.height, data: Array.from(g.getImageData(0, 0, img.width, img.height).data)};
-  }, shot);
-  assert.deepEqual([screen.width, screen.height], [3 * W, 3 * H]);
-  const at = (x, y) => {
-    const i = (y * screen.width + x) * 4;
-    return screen.data[i] << 16 | screen.data[i + 1] << 8 | screen.data[i + 2];
-  };
-  let mixed = 0;
-  for (let y = 0; y < H; ++y)
-    for (let x = 0; x < W; ++x) {
-      if (inside(x, y, effect)) continue;
-      const c = at(3 * x, 3 * y);
-      for (let k = 0; k < 9; ++k)
-        if (at(3 * x + k % 3, 3 * y + Math.floor(k / 3)) !== c) { ++mixed; break; }
-    }
-  assert.equal(mixed, 0, `${mixed} design pixels are not a uniform 3 x 3 square`);
+  test('at a phone\'s 390 x 844 and pixel ratio 3 the window shows at 3x, crisp, and a tap on next changes the title',
+       {skip: !kind.touch && chromiumOnly}, async () => {
+    const {page, seen} = await open({width: 390, height: 844, ratio: 3, touch: true});
+    await waitForWindow(page);
+    const box = await windowBox(page);
+    assert.deepEqual([box.canvasWidth, box.canvasHeight, box.width, box.height], [3 * W, 3 * H, W, H]);
+    assert.ok(box.left >= 0 && box.left + box.width <= 390, `the window lies on the page: ${JSON.stringify(box)}`);
+    // Placed on whole device pixels (to the 1/64 CSS pixel that layout keeps).
+    const device = v => Math.round(v * 3) / 3;
+    assert.ok(Math.abs(box.left - device(box.left)) < 1 / 64 && Math.abs(box.top - device(box.top)) < 1 / 64,
+              JSON.stringify(box));
 
-  const before = await canvasPixels(page);
-  await page.touchscreen.tap(box.left + 66, box.top + 193);  // next
-  await new Promise(r => setTimeout(r, 300));
-  const afterTap = await canvasPixels(page);
-  assert.notDeepEqual(region(design(afterTap, 3), W, titlePanel), region(design(before, 3), W, titlePanel),
-                      'the title panel changed');
-  assert.deepEqual(seen.errors, []);
-  await page.close();
-});
+    // The screen itself, read back: every design pixel outside the turning
+    // picture is a uniform 3 x 3 square of the screenshot.
+    const shot = await page.screenshot({encoding: 'base64', clip: {x: device(box.left), y: device(box.top), width: W, height: H}});
+    const screen = await page.evaluate(async data => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + data;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width, c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return {width: img.width, height: img.height, data: Array.from(g.getImageData(0, 0, img.width, img.height).data)};
+    }, shot);
+    assert.deepEqual([screen.width, screen.height], [3 * W, 3 * H]);
+    const at = (x, y) => {
+      const i = (y * screen.width + x) * 4;
+      return screen.data[i] << 16 | screen.data[i + 1] << 8 | screen.data[i + 2];
+    };
+    let mixed = 0;
+    for (let y = 0; y < H; ++y)
+      for (let x = 0; x < W; ++x) {
+        if (inside(x, y, effect)) continue;
+        const c = at(3 * x, 3 * y);
+        for (let k = 0; k < 9; ++k)
+          if (at(3 * x + k % 3, 3 * y + Math.floor(k / 3)) !== c) { ++mixed; break; }
+      }
+    assert.equal(mixed, 0, `${mixed} design pixels are not a uniform 3 x 3 square`);
 
-test('the two secret spots, tapped in order, open the hidden part, and a tap on its picture leaves it', async () => {
-  const {page, seen} = await open({width: 390, height: 844, ratio: 3, touch: true});
-  await waitForWindow(page);
-  const box = await windowBox(page);
-  const hiddenPart = {left: 188, top: 20, right: 288, bottom: 171};
-  const tap = async (x, y) => {
-    await page.touchscreen.tap(box.left + x, box.top + y);
-    await new Promise(r => setTimeout(r, 150));
-  };
-  const shown = async () => region(design(await canvasPixels(page), 3), W, hiddenPart);
-  const playing = await shown();
-  await tap(108, 192);  // the first spot
-  await tap(187, 184);  // the second
-  await tap(33, 193);   // play
-  const hidden = await shown();
-  assert.notDeepEqual(hidden, playing);
-  // The hidden part's background, where its text leaves it.
-  assert.ok(hidden.includes(0x222B4D), 'the hidden part\'s colour');
-  await tap(100, 100);  // its picture
-  assert.ok(!(await shown()).includes(0x222B4D), 'back to the turning picture');
-  assert.deepEqual(seen.errors, []);
-  await page.close();
-});
+    const before = await canvasPixels(page);
+    await page.touchscreen.tap(box.left + 66, box.top + 193);  // next
+    await new Promise(r => setTimeout(r, 300));
+    const afterTap = await canvasPixels(page);
+    assert.notDeepEqual(region(design(afterTap, 3), W, titlePanel), region(design(before, 3), W, titlePanel),
+                        'the title panel changed');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
 
-test('the page reads the very data.dat the desktop build made', async () => {
-  const {page, seen} = await open();
-  await waitForWindow(page);
-  const served = await page.evaluate(async () => Array.from(new Uint8Array(await (await fetch('data.dat')).arrayBuffer())));
-  assert.ok(Buffer.from(served).equals(readFileSync(process.env.VARTOK_PACK)), 'byte for byte');
-  assert.deepEqual(seen.errors, []);
-  await page.close();
-});
+  test('the two secret spots, tapped in order, open the hidden part, and a tap on its picture leaves it',
+       {skip: !kind.touch && chromiumOnly}, async () => {
+    const {page, seen} = await open({width: 390, height: 844, ratio: 3, touch: true});
+    await waitForWindow(page);
+    const box = await windowBox(page);
+    const hiddenPart = {left: 188, top: 20, right: 288, bottom: 171};
+    const tap = async (x, y) => {
+      await page.touchscreen.tap(box.left + x, box.top + y);
+      await new Promise(r => setTimeout(r, 150));
+    };
+    const shown = async () => region(design(await canvasPixels(page), 3), W, hiddenPart);
+    const playing = await shown();
+    await tap(108, 192);  // the first spot
+    await tap(187, 184);  // the second
+    await tap(33, 193);   // play
+    const hidden = await shown();
+    assert.notDeepEqual(hidden, playing);
+    // The hidden part's background, where its text leaves it.
+    assert.ok(hidden.includes(0x222B4D), 'the hidden part\'s colour');
+    await tap(100, 100);  // its picture
+    assert.ok(!(await shown()).includes(0x222B4D), 'back to the turning picture');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
 
-test('a drag by the top bar moves the window on the page, and keeps it there', async () => {
-  const {page, seen} = await open();
-  await waitForWindow(page);
-  const start = await windowBox(page);
-  // The drag starts with the first move while the button is held, as on the
-  // desktop: the window follows the pointer from there.
-  await page.mouse.move(start.left + 230, start.top + 3);
-  await page.mouse.down();
-  await page.mouse.move(start.left + 231, start.top + 3);
-  await page.mouse.move(start.left + 200, start.top + 40, {steps: 5});
-  await page.mouse.move(start.left + 181, start.top + 53, {steps: 5});
-  await page.mouse.up();
-  const moved = await windowBox(page);
-  assert.deepEqual([moved.left - start.left, moved.top - start.top], [-50, 50]);
-  // Dragged far past the page's corner, it stops at the edge.
-  await page.mouse.move(moved.left + 230, moved.top + 3);
-  await page.mouse.down();
-  await page.mouse.move(moved.left + 231, moved.top + 3);
-  await page.mouse.move(moved.left + 230 - 2000, moved.top + 3 - 2000, {steps: 5});
-  await page.mouse.up();
-  const corner = await windowBox(page);
-  assert.deepEqual([corner.left, corner.top], [0, 0]);
-  assert.deepEqual(seen.errors, []);
-  await page.close();
-});
+  test('the page reads the very data.dat the desktop build made', async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const served = await bytesFrom(page, async () => new Uint8Array(await (await fetch('data.dat')).arrayBuffer()));
+    assert.ok(served.equals(readFileSync(process.env.VARTOK_PACK)), 'byte for byte');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
 
-test('keys: next by the right arrow, a larger window by Ctrl and +, back by Ctrl+0', async () => {
-  const {page, seen} = await open();
-  await waitForWindow(page);
-  const before = region(await canvasPixels(page), W, titlePanel);
-  await page.keyboard.press('ArrowRight');
-  await new Promise(r => setTimeout(r, 200));
-  assert.notDeepEqual(region(await canvasPixels(page), W, titlePanel), before);
+  test('a drag by the top bar moves the window on the page, and keeps it there', async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const start = await windowBox(page);
+    // The drag starts with the first move while the button is held, as on the
+    // desktop: the window follows the pointer from there.
+    await page.mouse.move(start.left + 230, start.top + 3);
+    await page.mouse.down();
+    await page.mouse.move(start.left + 231, start.top + 3);
+    await page.mouse.move(start.left + 200, start.top + 40, {steps: 5});
+    await page.mouse.move(start.left + 181, start.top + 53, {steps: 5});
+    await page.mouse.up();
+    const moved = await windowBox(page);
+    assert.deepEqual([moved.left - start.left, moved.top - start.top], [-50, 50]);
+    // Dragged by its far end to the page's corner, it stops at the edge
+    // (WebDriver moves no pointer off the page).
+    await page.mouse.move(moved.left + 230, moved.top + 3);
+    await page.mouse.down();
+    await page.mouse.move(moved.left + 231, moved.top + 3);
+    await page.mouse.move(0, 0, {steps: 5});
+    await page.mouse.up();
+    const corner = await windowBox(page);
+    assert.deepEqual([corner.left, corner.top], [0, 0]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
 
-  await page.keyboard.down('Control');
-  await page.keyboard.press('Equal');
-  await page.keyboard.up('Control');
-  await page.waitForFunction(() => document.getElementById('window').width === 592);
-  const twice = await windowBox(page);
-  assert.deepEqual([twice.canvasWidth, twice.canvasHeight, twice.width], [2 * W, 2 * H, 2 * W]);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('Digit0');
-  await page.keyboard.up('Control');
-  await page.waitForFunction(() => document.getElementById('window').width === 296);
-  assert.deepEqual(seen.errors, []);
-  await page.close();
-});
+  test('keys: next by the right arrow, a larger window by Ctrl and +, back by Ctrl+0', async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const before = region(await canvasPixels(page), W, titlePanel);
+    await page.keyboard.press('ArrowRight');
+    await new Promise(r => setTimeout(r, 200));
+    assert.notDeepEqual(region(await canvasPixels(page), W, titlePanel), before);
 
-test('pause stops the turning picture and play starts it again', async () => {
-  const {page, seen} = await open();
-  await waitForWindow(page);
-  const box = await windowBox(page);
-  const picture = async () => region(await canvasPixels(page), W, effect);
-  const moves = async () => {
-    const before = await picture();
-    await new Promise(r => setTimeout(r, 250));
-    return JSON.stringify(await picture()) !== JSON.stringify(before);
-  };
-  assert.equal(await moves(), true, 'playing');
-  await page.mouse.click(box.left + 47, box.top + 193);  // pause
-  await new Promise(r => setTimeout(r, 50));
-  assert.equal(await moves(), false, 'paused');
-  await page.mouse.click(box.left + 33, box.top + 193);  // play
-  assert.equal(await moves(), true, 'playing again');
-  assert.deepEqual(seen.errors, []);
-  await page.close();
-});
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Equal');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => document.getElementById('window').width === 592);
+    const twice = await windowBox(page);
+    assert.deepEqual([twice.canvasWidth, twice.canvasHeight, twice.width], [2 * W, 2 * H, 2 * W]);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Digit0');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => document.getElementById('window').width === 296);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
 
-test('a hidden tab draws nothing, and back in front the scroller catches up at once', async () => {
-  const {page, seen} = await open();
-  await waitForWindow(page);
-  const scroller = {left: 8, top: 6, right: 212, bottom: 19};
-  const firstLine = region(await canvasPixels(page), W, scroller);
-  const other = await browser.newPage();
-  await other.bringToFront();
-  assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
-  const hidden = await canvasPixels(page);
-  // Past the scroller's two seconds, while nothing is drawn.
-  await new Promise(r => setTimeout(r, 2500));
-  assert.deepEqual(await canvasPixels(page), hidden, 'nothing drawn while hidden');
-  await page.bringToFront();
-  await page.waitForFunction(() => document.visibilityState === 'visible');
-  await new Promise(r => setTimeout(r, 150));
-  assert.notDeepEqual(region(await canvasPixels(page), W, scroller), firstLine, 'the next credit line');
-  assert.deepEqual(seen.errors, []);
-  await other.close();
-  await page.close();
-});
-
-test('collapse folds the window to a strip and expand brings all of it back, at 2x', async () => {
-  const {page, seen} = await open();
-  await waitForWindow(page);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('Equal');
-  await page.keyboard.up('Control');
-  await page.waitForFunction(() => document.getElementById('window').width === 592);
-  await waitForWindow(page);
-  const skin = pixels => design(pixels, 2).map((c, i) => inside(i % W, Math.floor(i / W), effect) ||
-                                                        inside(i % W, Math.floor(i / W), meters) ? 0 : c);
-  const whole = skin(await canvasPixels(page));
-  let box = await windowBox(page);
-  await page.mouse.click(box.left + 2 * 256, box.top + 2 * 12);  // collapse
-  await page.waitForFunction(() => document.getElementById('window').height < 410);
-  box = await windowBox(page);
-  // The strip is the window's top 53 rows (205 less the fold's 152), at 2x.
-  assert.deepEqual([box.canvasWidth, box.canvasHeight, box.height], [2 * W, 2 * 53, 2 * 53]);
-  await page.mouse.click(box.left + 2 * 256, box.top + 2 * 12);  // expand, in the same place
-  await page.waitForFunction(() => document.getElementById('window').height === 410);
-  await page.mouse.move(1, 1);  // off the window: its buttons show no hover
-  await new Promise(r => setTimeout(r, 100));
-  // The canvas came back empty at its old size: all of it is drawn again.
-  assert.deepEqual(skin(await canvasPixels(page)), whole);
-  assert.deepEqual(seen.errors, []);
-  await page.close();
-});
-
-test('minimise leaves a tab at the page\'s edge that brings the window back', async () => {
-  const {page, seen} = await open();
-  await waitForWindow(page);
-  const box = await windowBox(page);
-  await page.mouse.click(box.left + 270, box.top + 12);  // minimise
-  await page.waitForFunction(() => document.getElementById('window').hidden);
-  assert.equal(await page.$eval('#tab', t => t.hidden), false);
-  await page.click('#tab');
-  await page.waitForFunction(() => !document.getElementById('window').hidden);
-  assert.equal(await page.$eval('#tab', t => t.hidden), true);
-  await waitForWindow(page);
-  assert.deepEqual(seen.errors, []);
-  await page.close();
-});
-
-test('quit by its button or by Ctrl+Q closes the window and leaves a button to open it again', async () => {
-  for (const how of ['button', 'Ctrl+Q']) {
+  test('pause stops the turning picture and play starts it again', async () => {
     const {page, seen} = await open();
     await waitForWindow(page);
     const box = await windowBox(page);
-    if (how === 'button') {
-      await page.mouse.click(box.left + 284, box.top + 12);
-    } else {
-      await page.keyboard.down('Control');
-      await page.keyboard.press('KeyQ');
-      await page.keyboard.up('Control');
+    const picture = async () => region(await canvasPixels(page), W, effect);
+    const moves = async () => {
+      const before = await picture();
+      await new Promise(r => setTimeout(r, 250));
+      return JSON.stringify(await picture()) !== JSON.stringify(before);
+    };
+    assert.equal(await moves(), true, 'playing');
+    await page.mouse.click(box.left + 47, box.top + 193);  // pause
+    await new Promise(r => setTimeout(r, 50));
+    assert.equal(await moves(), false, 'paused');
+    await page.mouse.click(box.left + 33, box.top + 193);  // play
+    assert.equal(await moves(), true, 'playing again');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('a hidden tab draws nothing, and back in front the scroller catches up at once', async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const scroller = {left: 8, top: 6, right: 212, bottom: 19};
+    const firstLine = region(await canvasPixels(page), W, scroller);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    const hidden = await canvasPixels(page);
+    // Past the scroller's two seconds, while nothing is drawn.
+    await new Promise(r => setTimeout(r, 2500));
+    assert.deepEqual(await canvasPixels(page), hidden, 'nothing drawn while hidden');
+    await page.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'visible');
+    await new Promise(r => setTimeout(r, 150));
+    assert.notDeepEqual(region(await canvasPixels(page), W, scroller), firstLine, 'the next credit line');
+    assert.deepEqual(seen.errors, []);
+    await other.close();
+    await page.close();
+  });
+
+  test('collapse folds the window to a strip and expand brings all of it back, at 2x', async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Equal');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => document.getElementById('window').width === 592);
+    await waitForWindow(page);
+    const skin = pixels => design(pixels, 2).map((c, i) => inside(i % W, Math.floor(i / W), effect) ||
+                                                          inside(i % W, Math.floor(i / W), meters) ? 0 : c);
+    const whole = skin(await canvasPixels(page));
+    let box = await windowBox(page);
+    await page.mouse.click(box.left + 2 * 256, box.top + 2 * 12);  // collapse
+    await page.waitForFunction(() => document.getElementById('window').height < 410);
+    box = await windowBox(page);
+    // The strip is the window's top 53 rows (205 less the fold's 152), at 2x.
+    assert.deepEqual([box.canvasWidth, box.canvasHeight, box.height], [2 * W, 2 * 53, 2 * 53]);
+    await page.mouse.click(box.left + 2 * 256, box.top + 2 * 12);  // expand, in the same place
+    await page.waitForFunction(() => document.getElementById('window').height === 410);
+    await page.mouse.move(1, 1);  // off the window: its buttons show no hover
+    await new Promise(r => setTimeout(r, 100));
+    await waitForWindow(page);
+    // The canvas came back empty at its old size: all of it is drawn again.
+    assert.deepEqual(skin(await canvasPixels(page)), whole);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('minimise leaves a tab at the page\'s edge that brings the window back', async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const box = await windowBox(page);
+    await page.mouse.click(box.left + 270, box.top + 12);  // minimise
+    await page.waitForFunction(() => document.getElementById('window').hidden);
+    assert.equal(await page.$eval('#tab', t => t.hidden), false);
+    await page.click('#tab');
+    await page.waitForFunction(() => !document.getElementById('window').hidden);
+    assert.equal(await page.$eval('#tab', t => t.hidden), true);
+    await waitForWindow(page);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('quit by its button or by Ctrl+Q closes the window and leaves a button to open it again', async () => {
+    for (const how of ['button', 'Ctrl+Q']) {
+      const {page, seen} = await open();
+      await waitForWindow(page);
+      const box = await windowBox(page);
+      if (how === 'button') {
+        await page.mouse.click(box.left + 284, box.top + 12);
+      } else {
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyQ');
+        await page.keyboard.up('Control');
+      }
+      await page.waitForFunction(() => !document.getElementById('notice').hidden);
+      assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 is closed.', how);
+      assert.equal(await page.$eval('#notice-button', e => e.hidden ? '' : e.textContent), 'Open it again', how);
+      assert.equal(await page.$eval('#window', e => e.hidden), true, how);
+      assert.deepEqual(seen.boxes, [], how);
+      assert.deepEqual(seen.errors, [], how);
+      await page.close();
     }
-    await page.waitForFunction(() => !document.getElementById('notice').hidden);
-    assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 is closed.', how);
-    assert.equal(await page.$eval('#notice-button', e => e.hidden ? '' : e.textContent), 'Open it again', how);
-    assert.equal(await page.$eval('#window', e => e.hidden), true, how);
-    assert.deepEqual(seen.boxes, [], how);
-    assert.deepEqual(seen.errors, [], how);
-    await page.close();
-  }
-});
+  });
 
-test('a pack that is missing or damaged ends the disk with the pack reader\'s own lines on the page', async () => {
-  const whole = readFileSync(process.env.VARTOK_PACK);
-  const cases = [
-    {name: 'missing (404)', pack: {status: 404, body: 'not found'}, line: 'de komprimerar', also: 'data.dat: 404'},
-    {name: 'cut in half', pack: {status: 200, body: whole.subarray(0, whole.length >> 1)},
-     line: 'Pelto dansar visst i tanga!'},
-    {name: 'wrong bytes', pack: {status: 200, body: Buffer.alloc(4096, 0x5A)}, line: 'Pelto dansar visst i tanga!'},
-    {name: 'empty', pack: {status: 200, body: Buffer.alloc(0)}, line: 'Pelto dansar visst i tanga!'},
-  ];
-  for (const c of cases) {
-    const {page, seen} = await open({pack: c.pack});
-    await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
-    const text = await page.$eval('#notice-text', e => e.textContent);
-    const lines = await page.$eval('#notice-lines', e => e.textContent);
-    assert.match(text, /could not read its pack \(exit status -1\)/, c.name);
-    assert.ok(lines.includes(c.line), `${c.name}: ${lines}`);
-    if (c.also) assert.ok(lines.includes(c.also), `${c.name}: ${lines}`);
-    assert.equal(await page.$eval('#notice-button', e => e.textContent), 'Reload', c.name);
-    assert.equal(await page.$eval('#window', e => e.hidden), true, c.name);
-    assert.deepEqual(seen.boxes, [], c.name);
-    assert.deepEqual(seen.errors, [], c.name);
-    await page.close();
-  }
-});
+  test('a pack that is missing or damaged ends the disk with the pack reader\'s own lines on the page', async () => {
+    const whole = readFileSync(process.env.VARTOK_PACK);
+    const cases = [
+      {name: 'missing (404)', pack: {status: 404, body: 'not found'}, line: 'de komprimerar', also: 'data.dat: 404'},
+      {name: 'cut in half', pack: {status: 200, body: whole.subarray(0, whole.length >> 1)},
+       line: 'Pelto dansar visst i tanga!'},
+      {name: 'wrong bytes', pack: {status: 200, body: Buffer.alloc(4096, 0x5A)}, line: 'Pelto dansar visst i tanga!'},
+      {name: 'empty', pack: {status: 200, body: Buffer.alloc(0)}, line: 'Pelto dansar visst i tanga!'},
+    ];
+    for (const c of cases) {
+      const {page, seen} = await open({pack: c.pack});
+      await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
+      const text = await page.$eval('#notice-text', e => e.textContent);
+      const lines = await page.$eval('#notice-lines', e => e.textContent);
+      assert.match(text, /could not read its pack \(exit status -1\)/, c.name);
+      assert.ok(lines.includes(c.line), `${c.name}: ${lines}`);
+      if (c.also) assert.ok(lines.includes(c.also), `${c.name}: ${lines}`);
+      assert.equal(await page.$eval('#notice-button', e => e.textContent), 'Reload', c.name);
+      assert.equal(await page.$eval('#window', e => e.hidden), true, c.name);
+      assert.deepEqual(seen.boxes, [], c.name);
+      assert.deepEqual(seen.errors, [], c.name);
+      await page.close();
+    }
+  });
 
-test('start-up failures show the desktop\'s boxes as alerts, then their text stays on the page', async () => {
-  // Renaming an entry in the inner pack makes it missing: the first module
-  // (at offset 43, right after the header) and the font.
-  const rename = name => inner => {
-    const at = inner.indexOf(Buffer.from(name + '\n'));
-    assert.ok(at > 0, name);
-    inner[at] = '#'.charCodeAt(0);
-  };
-  const inner = inflateSync(readFileSync(process.env.VARTOK_PACK).subarray(8));
-  const first = inner.subarray(43, inner.indexOf(10, 43)).toString('latin1');
-  const cases = [
-    {name: 'a module missing', pack: packWith(rename(first)), caption: 'Error', text: 'Error loading module!'},
-    {name: 'the font missing', pack: packWith(rename('font2.raw')), caption: 'Error', text: 'Error loading font!'},
-  ];
-  for (const c of cases) {
-    const {page, seen} = await open({pack: {status: 200, body: c.pack}});
-    await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
-    assert.deepEqual(seen.boxes, [`${c.caption}\n\n${c.text}`], c.name);
-    assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 stopped.', c.name);
-    assert.equal(await page.$eval('#notice-lines', e => e.textContent), `${c.caption}\n${c.text}`, c.name);
-    assert.equal(await page.$eval('#notice-button', e => e.textContent), 'Reload', c.name);
-    assert.deepEqual(seen.errors, [], c.name);
-    await page.close();
-  }
+  test('start-up failures show the desktop\'s boxes as alerts, then their text stays on the page', async () => {
+    // Renaming an entry in the inner pack makes it missing: the first module
+    // (at offset 43, right after the header) and the font.
+    const rename = name => inner => {
+      const at = inner.indexOf(Buffer.from(name + '\n'));
+      assert.ok(at > 0, name);
+      inner[at] = '#'.charCodeAt(0);
+    };
+    const inner = inflateSync(readFileSync(process.env.VARTOK_PACK).subarray(8));
+    const first = inner.subarray(43, inner.indexOf(10, 43)).toString('latin1');
+    const cases = [
+      {name: 'a module missing', pack: packWith(rename(first)), caption: 'Error', text: 'Error loading module!'},
+      {name: 'the font missing', pack: packWith(rename('font2.raw')), caption: 'Error', text: 'Error loading font!'},
+    ];
+    for (const c of cases) {
+      const {page, seen} = await open({pack: {status: 200, body: c.pack}});
+      await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
+      assert.deepEqual(seen.boxes, [`${c.caption}\n\n${c.text}`], c.name);
+      assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 stopped.', c.name);
+      assert.equal(await page.$eval('#notice-lines', e => e.textContent), `${c.caption}\n${c.text}`, c.name);
+      assert.equal(await page.$eval('#notice-button', e => e.textContent), 'Reload', c.name);
+      assert.deepEqual(seen.errors, [], c.name);
+      await page.close();
+    }
+  });
 });

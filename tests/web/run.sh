@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The web page's tests in Debian's chromium: builds the site (scripts/web.sh),
-# the core's window picture to hold the page's first picture against, serves
-# the site on a port of its own and runs tests/web/page_test.mjs.
+# The web page's tests in Debian's chromium and firefox-esr: builds the site
+# (scripts/web.sh), the core's window picture to hold the page's first
+# picture against, serves the site on a port of its own, runs
+# tests/web/page_test.mjs and says how long all of it took.
 #   usage: tests/web/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+started=$SECONDS
 scripts/deps.sh webtest
 scripts/web.sh --build-only
 # npm's packages, as the lock pins them; puppeteer-core drives the
-# machine's chromium and downloads no browser.
+# machine's browsers and downloads none.
 export PUPPETEER_SKIP_DOWNLOAD=1
 if ! command -v npm >/dev/null; then
   if [[ $(id -u) -ne 0 ]]; then
@@ -32,5 +34,8 @@ for _ in $(seq 50); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
+status=0
 VARTOK_URL="http://127.0.0.1:$port/" VARTOK_FIRST=build-core/panels.bmp VARTOK_PACK=build-core/out/data.dat \
-  node --test tests/web/page_test.mjs
+  node --test tests/web/page_test.mjs || status=$?
+echo "tests/web/run.sh: $((SECONDS - started)) s"
+exit "$status"
