@@ -1,8 +1,9 @@
-// The page around the disk: it fetches the pack, starts the program with the
-// pack in its file system, and keeps the page saying what happened when the
-// program ends: closed by the visitor, stopped by a failure (the box's text
-// stays), or stopped by a pack it could not read (the lines the pack reader
-// printed stay, as a terminal shows them under the desktop program).
+// The page around the disk: it fetches the program and the pack, starts the
+// program with the pack in its file system, and keeps the page saying what
+// happened when the program ends: closed by the visitor, stopped by a failure
+// (the box's text stays), or stopped by a pack it could not read (the lines
+// the pack reader printed stay, as a terminal shows them under the desktop
+// program). A program that could not be loaded says which file and why.
 'use strict';
 
 const notice = {
@@ -33,15 +34,40 @@ function end(text, lines, buttonText) {
 
 notice.button.addEventListener('click', () => window.location.reload());
 
-// The pack, fetched whole before the program starts. A pack that did not
-// come is left out of the file system, so the program meets it as the desktop
-// program meets a missing file.
-const pack = fetch('data.dat', {cache: 'no-cache'}).then(
-  response => response.ok ? response.arrayBuffer().then(bytes => new Uint8Array(bytes))
-                          : (packProblem = `data.dat: ${response.status} ${response.statusText}`.trim(), null),
-  error => (packProblem = `data.dat: ${error.message}`, null));
+// A file of the site, fetched whole and read as how ('text' or
+// 'arrayBuffer'): {body}, or {problem} saying why it did not come. It never
+// rejects, so a file that fails before anyone waits for it leaves no uncaught
+// rejection.
+function fetchWhole(file, how) {
+  const problem = why => ({problem: `${file}: ${why}`});
+  return fetch(file, {cache: 'no-cache'}).then(
+    response => response.ok ? response[how]().then(body => ({body}), error => problem(error.message))
+                            : problem(`${response.status} ${response.statusText}`.trim()),
+    error => problem(error.message));
+}
+
+function notLoaded(problem) {
+  end('Vartok #1 could not be loaded.', [problem], 'Reload');
+}
+
+// The pack and the program's two files, fetched side by side. A pack that
+// did not come is left out of the file system, so the program meets it as
+// the desktop program meets a missing file.
+const pack = fetchWhole('data.dat', 'arrayBuffer').then(
+  got => got.problem ? (packProblem = got.problem, null) : new Uint8Array(got.body));
+const wasm = fetchWhole('vartok.wasm', 'arrayBuffer');
+const script = fetchWhole('vartok.js', 'text');
 
 var Module = {
+  // The program's code, compiled from the bytes fetched above; a file that
+  // did not come or does not compile stops the page here, before the program
+  // has run.
+  instantiateWasm: (imports, receive) => {
+    wasm.then(got => got.problem ? notLoaded(got.problem)
+      : WebAssembly.instantiate(got.body, imports).then(result => receive(result.instance),
+                                                       error => notLoaded(`vartok.wasm: ${error.message}`)));
+    return {};
+  },
   print: line => { printed.push(line); console.log(line); },
   printErr: line => console.warn(line),
   preRun: [() => {
@@ -74,8 +100,16 @@ window.addEventListener('unhandledrejection', e => end(`Vartok #1 stopped: ${e.r
 if (typeof WebAssembly !== 'object') {
   end('Vartok #1 needs a browser with WebAssembly.', [], '');
 } else {
-  const program = document.createElement('script');
-  program.src = 'vartok.js';
-  program.onerror = () => end('Vartok #1 could not be loaded (vartok.js).', [], 'Reload');
-  document.body.appendChild(program);
+  // The program's script runs as a function of the Module above rather than
+  // from a script element: a script element that does not parse ends in an
+  // uncaught error, while a function that does not compile throws here,
+  // where the page can say so. Its own 'var Module' keeps the argument.
+  script.then(got => {
+    if (got.problem) return notLoaded(got.problem);
+    try {
+      new Function('Module', got.body + '\n//# sourceURL=vartok.js')(Module);
+    } catch (error) {
+      notLoaded(`vartok.js: ${error.message}`);
+    }
+  });
 }

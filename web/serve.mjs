@@ -21,7 +21,16 @@ if (!root) {
 }
 
 createServer((request, response) => {
-  const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+  // An address that does not parse or decode ('//', '/%') is the asker's
+  // mistake, and the server goes on.
+  let path;
+  try {
+    path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+  } catch {
+    response.writeHead(400, {'Content-Type': 'text/plain'});
+    response.end('bad request\n');
+    return;
+  }
   // Only what lies inside the folder is served.
   const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
   let size = -1;

@@ -10,6 +10,7 @@
 //   VARTOK_PACK   the data.dat the desktop build made
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
+import {get} from 'node:http';
 import {after, before, describe, test} from 'node:test';
 import {deflateSync, inflateSync} from 'node:zlib';
 import puppeteer from 'puppeteer-core';
@@ -114,6 +115,16 @@ function packWith(edit) {
   return Buffer.concat([header, compressed]);
 }
 
+test('the server answers an address it cannot decode with 400, one outside the site with 404, and goes on', async () => {
+  const {hostname, port} = new URL(url);
+  // The path as it is written, which fetch would tidy first.
+  const status = path => new Promise((resolve, reject) =>
+    get({host: hostname, port, path}, r => { r.resume(); resolve(r.statusCode); }).on('error', reject));
+  const asked = {};
+  for (const path of ['/%', '/%E0%A4%A', '//', '/a%2F..%2F..%2Fetc%2Fpasswd', '/']) asked[path] = await status(path);
+  assert.deepEqual(asked, {'/%': 400, '/%E0%A4%A': 400, '//': 400, '/a%2F..%2F..%2Fetc%2Fpasswd': 404, '/': 200});
+});
+
 // Every case runs in each browser but the phone's, whose touch and pixel
 // ratio only chromium emulates.
 const browsers = [
@@ -131,22 +142,21 @@ for (const kind of browsers) describe(kind.name, () => {
   before(async () => { browser = await puppeteer.launch({headless: true, ...kind.launch}); });
   after(async () => { if (browser) await browser.close(); });
 
-  // A page at a viewport, with its errors and alert boxes kept. pack, when
-  // given, answers the request for data.dat instead of the server: a
-  // {status, body} to send.
-  async function open({width = 1000, height = 700, ratio = 1, touch = false, pack} = {}) {
+  // A page at a viewport, with its errors and alert boxes kept. files, when
+  // given, answers the requests for some of the site's files (by name)
+  // instead of the server: a {status, body} to send for each.
+  async function open({width = 1000, height = 700, ratio = 1, touch = false, files} = {}) {
     const page = await browser.newPage();
     const seen = {errors: [], boxes: []};
     page.on('pageerror', e => seen.errors.push(e.message));
     page.on('dialog', d => { seen.boxes.push(d.message()); d.accept(); });
     await page.setViewport({width, height, deviceScaleFactor: ratio, isMobile: touch, hasTouch: touch});
-    if (pack) {
+    if (files) {
       await page.setRequestInterception(true);
       page.on('request', r => {
-        if (new URL(r.url()).pathname.endsWith('/data.dat'))
-          r.respond({status: pack.status, contentType: 'application/octet-stream', body: pack.body});
-        else
-          r.continue();
+        const answer = files[new URL(r.url()).pathname.split('/').pop()];
+        if (answer) r.respond({status: answer.status, contentType: 'application/octet-stream', body: answer.body});
+        else r.continue();
       });
     }
     await page.goto(url);
@@ -423,7 +433,7 @@ for (const kind of browsers) describe(kind.name, () => {
       {name: 'empty', pack: {status: 200, body: Buffer.alloc(0)}, line: 'Pelto dansar visst i tanga!'},
     ];
     for (const c of cases) {
-      const {page, seen} = await open({pack: c.pack});
+      const {page, seen} = await open({files: {'data.dat': c.pack}});
       await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
       const text = await page.$eval('#notice-text', e => e.textContent);
       const lines = await page.$eval('#notice-lines', e => e.textContent);
@@ -434,6 +444,37 @@ for (const kind of browsers) describe(kind.name, () => {
       assert.equal(await page.$eval('#window', e => e.hidden), true, c.name);
       assert.deepEqual(seen.boxes, [], c.name);
       assert.deepEqual(seen.errors, [], c.name);
+      await page.close();
+    }
+  });
+
+  test('a program file missing or damaged leaves a failure that names it and a button that reloads the page',
+       async () => {
+    const served = async file => Buffer.from(await (await fetch(new URL(file, url))).arrayBuffer());
+    const wasm = await served('vartok.wasm'), script = await served('vartok.js');
+    const cases = [
+      {file: 'vartok.wasm', status: 404, body: 'not found', says: 'vartok.wasm: 404'},
+      {file: 'vartok.wasm', status: 200, body: wasm.subarray(0, wasm.length >> 1), says: 'vartok.wasm: '},
+      {file: 'vartok.wasm', status: 200, body: Buffer.alloc(4096, 0x5A), says: 'vartok.wasm: '},
+      {file: 'vartok.js', status: 404, body: 'not found', says: 'vartok.js: 404'},
+      // Half the script does not parse; a run of Z's parses and fails to run.
+      {file: 'vartok.js', status: 200, body: script.subarray(0, script.length >> 1), says: 'vartok.js: '},
+      {file: 'vartok.js', status: 200, body: Buffer.alloc(4096, 0x5A), says: 'vartok.js: '},
+    ];
+    for (const c of cases) {
+      const name = `${c.file} ${c.status} of ${c.body.length} bytes`;
+      const {page, seen} = await open({files: {[c.file]: c}});
+      for (const load of ['first', 'reloaded']) {
+        await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
+        assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 could not be loaded.', name);
+        const lines = await page.$eval('#notice-lines', e => e.textContent);
+        assert.ok(lines.startsWith(c.says), `${name}, ${load}: ${lines}`);
+        assert.equal(await page.$eval('#notice-button', e => e.textContent), 'Reload', name);
+        assert.equal(await page.$eval('#window', e => e.hidden), true, name);
+        if (load === 'first') await Promise.all([page.waitForNavigation(), page.click('#notice-button')]);
+      }
+      assert.deepEqual(seen.boxes, [], name);
+      assert.deepEqual(seen.errors, [], name);
       await page.close();
     }
   });
@@ -453,7 +494,7 @@ for (const kind of browsers) describe(kind.name, () => {
       {name: 'the font missing', pack: packWith(rename('font2.raw')), caption: 'Error', text: 'Error loading font!'},
     ];
     for (const c of cases) {
-      const {page, seen} = await open({pack: {status: 200, body: c.pack}});
+      const {page, seen} = await open({files: {'data.dat': {status: 200, body: c.pack}}});
       await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
       assert.deepEqual(seen.boxes, [`${c.caption}\n\n${c.text}`], c.name);
       assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 stopped.', c.name);
