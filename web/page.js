@@ -11,7 +11,12 @@ const notice = {
   lines: document.getElementById('notice-lines'),
   button: document.getElementById('notice-button'),
 };
-const printed = [];   // the program's standard output, line by line
+// The program's standard output, its last lines, kept for the page to show
+// when the program stops. They are not echoed to the console: the pack
+// reader prints a line for each lookup, over a thousand at start-up, and the
+// console took half the time to the first frame writing them.
+const printed = [];
+const keptLines = 100;
 let packProblem = ''; // why the pack did not arrive whole, if it did not
 let over = false;
 
@@ -68,7 +73,9 @@ var Module = {
                                                        error => notLoaded(`vartok.wasm: ${error.message}`)));
     return {};
   },
-  print: line => { printed.push(line); console.log(line); },
+  print: line => {
+    if (printed.push(line) > keptLines) printed.shift();
+  },
   printErr: line => console.warn(line),
   preRun: [() => {
     Module.addRunDependency('data.dat');
