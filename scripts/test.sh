@@ -3,7 +3,9 @@
 # runs every test through CTest, headless; then builds the Debian package
 # (a Release build of its own) and checks it with Debian's tools; then builds
 # the core without the desktop and checks it needs none of the desktop's
-# libraries; then fuzzes the pack reader (over the core) for a bounded time.
+# libraries; then builds the web page over that core and runs its tests in
+# chromium and firefox-esr; then fuzzes the pack reader (over the core) for a
+# bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -25,4 +27,5 @@ if ! wait "$core"; then
   exit 1
 fi
 tail -n 1 build-core/check-core.log
+tests/web/run.sh
 scripts/ci-fuzz.sh "${VARTOK_FUZZ_SECONDS:-60}"

@@ -28,11 +28,6 @@ done
 printf '  all          %9s         %9d compressed (%.2f MB)\n' "" "$total" "$(awk -v b="$total" 'BEGIN { print b / 1e6 }')"
 
 port=${PORT:-8133}
-node web/serve.mjs build-web/site "$port" >/dev/null &
-server=$!
-trap 'kill "$server" 2>/dev/null' EXIT
-for _ in $(seq 50); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.1
-done
+source web/start_server.sh
+start_site_server "$port"
 node bench/web_page.mjs "http://127.0.0.1:$port/" "$runs" "$seconds"

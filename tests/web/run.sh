@@ -27,13 +27,8 @@ cmake --build --preset core -j"$(nproc)" --target render_panels_test
 ctest --test-dir build-core -R '^render/PanelsTest.TheWindowShowsThePanelsAndTheScroller$' --output-on-failure >/dev/null
 
 port=${PORT:-8123}
-node web/serve.mjs build-web/site "$port" >/dev/null &
-server=$!
-trap 'kill "$server" 2>/dev/null' EXIT
-for _ in $(seq 50); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.1
-done
+source web/start_server.sh
+start_site_server "$port"
 status=0
 VARTOK_URL="http://127.0.0.1:$port/" VARTOK_FIRST=build-core/panels.bmp VARTOK_PACK=build-core/out/data.dat \
   node --test tests/web/page_test.mjs || status=$?
