@@ -71,7 +71,7 @@ mergeInto(LibraryManager.library, {
     restyle: function() {
       const ratio = window.devicePixelRatio || 1;
       const place = VartokWindow.place;
-    const left = place[0], top = place[1], width = place[2], height = place[3];
+      const left = place[0], top = place[1], width = place[2], height = place[3];
       const style = VartokWindow.canvas.style;
       style.left = (left / ratio) + 'px';
       style.top = (top / ratio) + 'px';
