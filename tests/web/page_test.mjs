@@ -115,6 +115,30 @@ function packWith(edit) {
   return Buffer.concat([header, compressed]);
 }
 
+// The inner pack with the modules' bytes overwritten (all of them, or all
+// but the first entry's): entries are a name line, a 32-bit length and the
+// bytes, one after the other from the header on.
+function damageModules(keepFirst) {
+  return inner => {
+    let at = 43, first = true;
+    while (at < inner.length) {
+      const end = inner.indexOf(10, at);
+      const size = inner.readUInt32LE(end + 1);
+      const data = inner.subarray(end + 5, end + 5 + size);
+      const module = data.subarray(0, 17).toString('latin1') === 'Extended Module: ' ||
+                     data.subarray(0, 4).toString('latin1') === 'IMPM';
+      if (module && !(keepFirst && first)) data.fill(0x5A);
+      first = false;
+      at = end + 5 + size;
+    }
+  };
+}
+
+// The meters' segments as the canvas shows them at 1x, as one string.
+const metersNow = page => page.evaluate(({left, top, right, bottom}) =>
+  document.getElementById('window').getContext('2d').getImageData(left, top, right - left, bottom - top).data.join(),
+  meters);
+
 test('the server answers an address it cannot decode with 400, one outside the site with 404, and goes on', async () => {
   const {hostname, port} = new URL(url);
   // The path as it is written, which fetch would tidy first.
@@ -126,16 +150,22 @@ test('the server answers an address it cannot decode with 400, one outside the s
 });
 
 // Every case runs in each browser but the phone's, whose touch and pixel
-// ratio only chromium emulates.
+// ratio only chromium emulates, and the sound's.
+// sound: the browser plays here, where there is no sound card (chromium
+// renders to a stand-in device; firefox-esr starts no audio context without
+// one). Both reach the site also as http://vartok.test:PORT/, an address that
+// is neither https nor localhost.
 const browsers = [
-  {name: 'chromium', touch: true,
+  {name: 'chromium', touch: true, sound: true,
    launch: {executablePath: process.env.VARTOK_CHROMIUM || '/usr/bin/chromium',
-            args: ['--no-sandbox', '--disable-gpu', '--mute-audio']}},
-  {name: 'firefox-esr', touch: false,
+            args: ['--no-sandbox', '--disable-gpu', '--mute-audio', '--host-resolver-rules=MAP vartok.test 127.0.0.1']}},
+  {name: 'firefox-esr', touch: false, sound: false,
    launch: {browser: 'firefox', protocol: 'webDriverBiDi',
-            executablePath: process.env.VARTOK_FIREFOX || '/usr/bin/firefox-esr'}},
+            executablePath: process.env.VARTOK_FIREFOX || '/usr/bin/firefox-esr',
+            extraPrefsFirefox: {'network.dns.localDomains': 'vartok.test'}}},
 ];
 const chromiumOnly = 'touch is emulated in chromium only';
+const noSound = 'no audio context runs in this browser without a sound card';
 
 for (const kind of browsers) describe(kind.name, () => {
   let browser;
@@ -145,7 +175,7 @@ for (const kind of browsers) describe(kind.name, () => {
   // A page at a viewport, with its errors and alert boxes kept. files, when
   // given, answers the requests for some of the site's files (by name)
   // instead of the server: a {status, body} to send for each.
-  async function open({width = 1000, height = 700, ratio = 1, touch = false, files} = {}) {
+  async function open({width = 1000, height = 700, ratio = 1, touch = false, files, at = url} = {}) {
     const page = await browser.newPage();
     const seen = {errors: [], boxes: []};
     page.on('pageerror', e => seen.errors.push(e.message));
@@ -159,7 +189,7 @@ for (const kind of browsers) describe(kind.name, () => {
         else r.continue();
       });
     }
-    await page.goto(url);
+    await page.goto(at);
     return {page, seen};
   }
 
@@ -257,6 +287,85 @@ for (const kind of browsers) describe(kind.name, () => {
     assert.ok(!(await shown()).includes(0x222B4D), 'back to the turning picture');
     assert.deepEqual(seen.errors, []);
     await page.close();
+  });
+
+  test('the first click on the page starts the music: the hint goes, the meters move with it, pause silences them',
+       {skip: !kind.sound && noSound}, async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    assert.equal(await page.$eval('#sound-hint', e => e.hidden ? '' : e.textContent),
+                 'Tap or press a key to start the music');
+    const dark = await metersNow(page);
+    await new Promise(r => setTimeout(r, 300));
+    assert.equal(await metersNow(page), dark, 'nothing is heard before the gesture');
+    await page.mouse.click(990, 690);  // the page, beside the window
+    await page.waitForFunction(() => document.getElementById('sound-hint').hidden, {timeout: 10000});
+    // Lit segments come and go with the music: several pictures of them in
+    // a second, none of them the dark one.
+    const box = await windowBox(page);
+    const seenStates = new Set();
+    for (let i = 0; i < 20 && seenStates.size < 3; ++i) {
+      await new Promise(r => setTimeout(r, 100));
+      const now = await metersNow(page);
+      if (now !== dark) seenStates.add(now);
+    }
+    assert.ok(seenStates.size >= 3, `the meters showed ${seenStates.size} lit pictures`);
+    await page.mouse.click(box.left + 47, box.top + 193);  // pause
+    const fell = Date.now();
+    while (await metersNow(page) !== dark && Date.now() - fell < 3000) await new Promise(r => setTimeout(r, 50));
+    assert.equal(await metersNow(page), dark, 'paused, the meters fall dark');
+    await new Promise(r => setTimeout(r, 300));
+    assert.equal(await metersNow(page), dark, 'and stay dark');
+    await page.mouse.click(box.left + 33, box.top + 193);  // play
+    const back = Date.now();
+    while (await metersNow(page) === dark && Date.now() - back < 3000) await new Promise(r => setTimeout(r, 50));
+    assert.notEqual(await metersNow(page), dark, 'playing again');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('a key as the first gesture does what it does to the window and starts the music',
+       {skip: !kind.sound && noSound}, async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const dark = await metersNow(page);
+    const title = region(await canvasPixels(page), W, titlePanel);
+    await page.keyboard.press('ArrowRight');  // next
+    await page.waitForFunction(() => document.getElementById('sound-hint').hidden, {timeout: 10000});
+    const lit = Date.now();
+    while (await metersNow(page) === dark && Date.now() - lit < 5000) await new Promise(r => setTimeout(r, 50));
+    assert.notEqual(await metersNow(page), dark, 'the meters light');
+    assert.notDeepEqual(region(await canvasPixels(page), W, titlePanel), title, 'the next song\'s title');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('on an address that is neither https nor localhost the page says the music needs one', async () => {
+    const {page, seen} = await open({at: url.replace('127.0.0.1', 'vartok.test')});
+    await waitForWindow(page);
+    assert.equal(await page.$eval('#sound-hint', e => e.hidden ? '' : e.textContent),
+                 'The music needs a secure address: open the disk over https or from localhost.');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('a module the player cannot load gives the designed failure, at start-up and on a track change', async () => {
+    const cases = [
+      {name: 'at start-up', pack: packWith(damageModules(false))},
+      {name: 'on a track change', pack: packWith(damageModules(true)), then: page => page.keyboard.press('ArrowRight')},
+    ];
+    for (const c of cases) {
+      const {page, seen} = await open({files: {'data.dat': {status: 200, body: c.pack}}});
+      if (c.then) {
+        await waitForWindow(page);
+        await c.then(page);
+      }
+      await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
+      assert.deepEqual(seen.boxes, ['Error!\n\nError loading module'], c.name);
+      assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 stopped.', c.name);
+      assert.deepEqual(seen.errors, [], c.name);
+      await page.close();
+    }
   });
 
   test('the page reads the very data.dat the desktop build made', async () => {
@@ -460,6 +569,8 @@ for (const kind of browsers) describe(kind.name, () => {
       // Half the script does not parse; a run of Z's parses and fails to run.
       {file: 'vartok.js', status: 200, body: script.subarray(0, script.length >> 1), says: 'vartok.js: '},
       {file: 'vartok.js', status: 200, body: Buffer.alloc(4096, 0x5A), says: 'vartok.js: '},
+      {file: 'openmpt.wasm', status: 404, body: 'not found', says: 'openmpt.wasm: 404'},
+      {file: 'openmpt.wasm', status: 200, body: Buffer.alloc(4096, 0x5A), says: 'openmpt.wasm: '},
     ];
     for (const c of cases) {
       const name = `${c.file} ${c.status} of ${c.body.length} bytes`;
