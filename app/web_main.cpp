@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/Unit1.h"
+#include "app/media_session_controls.h"
 #include "effects/textures.h"
 #include "pack/qp.h"
 #include "platform/web/web_host.h"
@@ -39,10 +40,12 @@ int main() {
       Application->Initialize();
       Application->Title = "Vartok #1";
       Form1 = Application->CreateForm<TForm1>();
+      OpenMediaSessionControls();
       Application->Run();
     } catch (const std::exception& e) {
       Application->ShowException(e.what());
     }
+    CloseMediaSessionControls();
   }
   WebHost::Ended(0);
   return 0;

@@ -134,6 +134,15 @@ function damageModules(keepFirst) {
   };
 }
 
+// The title and author of the song at this place in the running order, as
+// its description gives them.
+function song(place) {
+  const order = readFileSync('assets/songs/order.txt', 'latin1').split('\n').filter(l => l.trim() && !l.startsWith('#'));
+  const text = readFileSync(`assets/songs/${order[place].trim()}.song`, 'latin1');
+  const field = name => text.match(new RegExp(`^${name}\\s+(.+)$`, 'm'))[1].trim();
+  return {title: field('title'), artist: field('author')};
+}
+
 // The meters' segments as the canvas shows them at 1x, as one string.
 const metersNow = page => page.evaluate(({left, top, right, bottom}) =>
   document.getElementById('window').getContext('2d').getImageData(left, top, right - left, bottom - top).data.join(),
@@ -366,6 +375,33 @@ for (const kind of browsers) describe(kind.name, () => {
       assert.deepEqual(seen.errors, [], c.name);
       await page.close();
     }
+  });
+
+  test('the media session names the song, its author, the album and the icon, and follows next and pause', async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const session = () => page.evaluate(() => {
+      const m = navigator.mediaSession;
+      return m.metadata && {title: m.metadata.title, artist: m.metadata.artist, album: m.metadata.album,
+                            artwork: m.metadata.artwork.map(a => `${new URL(a.src).pathname} ${a.sizes} ${a.type}`),
+                            state: m.playbackState};
+    });
+    const expect = (place, state) => ({...song(place), album: 'Vartok #1',
+                                       artwork: ['/icon_256.png 256x256 image/png'], state});
+    const becomes = async (want, what) => {
+      const since = Date.now();
+      while (JSON.stringify(await session()) !== JSON.stringify(want) && Date.now() - since < 3000)
+        await new Promise(r => setTimeout(r, 50));
+      assert.deepEqual(await session(), want, what);
+    };
+    await becomes(expect(0, 'playing'), 'the first song');
+    const box = await windowBox(page);
+    await page.mouse.click(box.left + 66, box.top + 193);  // next
+    await becomes(expect(1, 'playing'), 'the next song');
+    await page.mouse.click(box.left + 47, box.top + 193);  // pause
+    await becomes(expect(1, 'paused'), 'paused');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
   });
 
   test('the page reads the very data.dat the desktop build made', async () => {
