@@ -1,7 +1,7 @@
 // The page's half of the web sound library (web_sound.cpp): the audio
-// context and its worklet node (player_worklet.mjs), the first gesture that
-// lets sound start, the hint until then, the module checks, and the mirror
-// of the worklet's reports. Linked into the program with --js-library; the
+// context and its worklet node (player_worklet.mjs), heard through an
+// <audio> element, the first gesture that lets sound start, the hint until
+// then, the module checks, and the mirror of the worklet's reports. Linked into the program with --js-library; the
 // page has compiled openmpt.wasm and given it as Module.vartokPlayer
 // ({player, bytes}: page.js) before the program runs.
 //
@@ -18,6 +18,8 @@ mergeInto(LibraryManager.library, {
     rate: 44100,
     context: null,
     node: null,
+    sink: null,            // the context's output as a media stream
+    audio: null,           // the media element that plays it
     open: false,
     // Made when the device opens: a library's objects are written out as
     // text, where a Map would become a plain object.
@@ -56,6 +58,14 @@ mergeInto(LibraryManager.library, {
           error => VartokSound.hint(`The music could not start: ${error.message}`));
       }
       if (s.context.state !== 'running') s.context.resume().catch(() => {});
+      // The music is heard through a media element, started here, in the
+      // gesture: phones show their lock-screen controls for a playing one.
+      if (!s.sink) {
+        s.sink = s.context.createMediaStreamDestination();
+        s.audio = document.createElement('audio');
+        s.audio.srcObject = s.sink.stream;
+      }
+      if (s.audio.paused) s.audio.play().catch(() => {});
     },
 
     makeNode: function() {
@@ -73,7 +83,7 @@ mergeInto(LibraryManager.library, {
       s.held.forEach((m, handle) => s.post({op: 'load', handle, bytes: m.bytes, repeat: m.repeat, ramp: m.ramp}));
       if (s.attached) s.post({op: 'play', handle: s.attached});
       s.post({op: s.paused ? 'pause' : 'start'});
-      s.node.connect(s.context.destination);
+      s.node.connect(s.sink);
     },
 
     // The hint stays, and gestures are listened to, until sound runs.
@@ -105,9 +115,12 @@ mergeInto(LibraryManager.library, {
     }
     s.hint('Tap or press a key to start the music');
     // How the sound stands, for the benchmark and the tests: the audio
-    // context's state and rate, and the worklet's last report.
+    // context's state and rate, whether the media element plays, and the
+    // worklet's last report.
     Module['soundState'] = () => Object.assign({context: s.context ? s.context.state : 'none',
-                                                sampleRate: s.context ? s.context.sampleRate : 0}, s.report);
+                                                sampleRate: s.context ? s.context.sampleRate : 0,
+                                                element: s.audio && !s.audio.paused ? 'playing' : 'none'},
+                                               s.report);
     s.gestures.forEach(type => window.addEventListener(type, s.gesture, {capture: true, passive: true}));
     return 1;
   },
@@ -160,9 +173,12 @@ mergeInto(LibraryManager.library, {
     s.post({op: 'close'});
     s.stopListening();
     s.hint('');
+    if (s.audio) s.audio.pause();
     if (s.context) s.context.close().catch(() => {});
     s.context = null;
     s.node = null;
+    s.sink = null;
+    s.audio = null;
     s.open = false;
     s.held.clear();
     s.positions.clear();

@@ -319,6 +319,9 @@ for (const kind of browsers) describe(kind.name, () => {
       if (now !== dark) seenStates.add(now);
     }
     assert.ok(seenStates.size >= 3, `the meters showed ${seenStates.size} lit pictures`);
+    // Heard through a media element, at the desktop's rate.
+    const state = await page.evaluate(() => Module.soundState());
+    assert.deepEqual([state.context, state.element, state.sampleRate], ['running', 'playing', 44100]);
     await page.mouse.click(box.left + 47, box.top + 193);  // pause
     const fell = Date.now();
     while (await metersNow(page) !== dark && Date.now() - fell < 3000) await new Promise(r => setTimeout(r, 50));
