@@ -13,10 +13,12 @@
 //
 //   heard = a module is attached and output is not paused
 //
-// Reports, {handle, level, position, underruns}, go to the page every
-// second meter block (about 50 a second): the attached module's handle (0
-// for none), the meter's reading as ReadLevel answers it, where that module
-// stands (in seconds), and how many quanta so far came out short of what was to be heard.
+// Reports, {handle, level, position, underruns, renderMs, rendered}, go to
+// the page every second meter block (about 50 a second): the attached
+// module's handle (0 for none), the meter's reading as ReadLevel answers it,
+// where that module stands (in seconds), how many quanta so far came out
+// short of what was to be heard, and the time spent rendering the quanta
+// rendered so far (for the benchmark).
 import {openPlayer} from './openmpt_player.mjs';
 
 // As the desktop: blocks of 10 ms, the louder of the last two reported, full
@@ -29,6 +31,9 @@ const scalePeak = peak => Math.min(fullScale, (peak * fullScale + 16384) >> 15);
 // wall clock before it counts as a gap (a device's buffer and timer jitter).
 const quantumFrames = 128;
 const jitterMs = 50;
+// The audio thread's clock: performance.now where the scope has it, else
+// Date.now, whose whole milliseconds still average out over many quanta.
+const now = globalThis.performance ? () => performance.now() : () => Date.now();
 
 class Player extends AudioWorkletProcessor {
   constructor(options) {
@@ -45,6 +50,8 @@ class Player extends AudioWorkletProcessor {
     this.level = 0;
     this.blocks = 0;
     this.underruns = 0;
+    this.renderMs = 0;
+    this.rendered = 0;
     this.port.onmessage = e => this.command(e.data);
   }
 
@@ -108,7 +115,7 @@ class Player extends AudioWorkletProcessor {
     const position = held && held.mod ? this.player.position(held.mod) : 0;
     this.port.postMessage({handle: this.attached, level: this.level,
                            position: position > 0 ? position : 0,
-                           underruns: this.underruns});
+                           underruns: this.underruns, renderMs: this.renderMs, rendered: this.rendered});
   }
 
   // Underruns, in quanta: the audio clock (currentFrame) stands still while
@@ -116,13 +123,13 @@ class Player extends AudioWorkletProcessor {
   // wall clock by as long as the gap lasted. Lateness within the device's
   // own jitter is not counted.
   watchClock() {
-    const now = Date.now();
+    const wall = now();
     if (this.clockStart === undefined) {
-      this.clockStart = now;
+      this.clockStart = wall;
       this.frameStart = currentFrame;
       this.lateness = 0;
     }
-    const late = now - this.clockStart - (currentFrame - this.frameStart) * 1000 / sampleRate;
+    const late = wall - this.clockStart - (currentFrame - this.frameStart) * 1000 / sampleRate;
     if (late > this.lateness + jitterMs) {
       this.underruns += Math.floor((late - this.lateness) * sampleRate / 1000 / quantumFrames);
       this.lateness = late;
@@ -137,7 +144,10 @@ class Player extends AudioWorkletProcessor {
     if (this.attached && !this.paused) {
       // A module the worklet could not open, or one that repeats and came
       // out short, is a quantum not filled.
+      const start = now();
       done = held && held.mod ? this.player.render(held.mod, sampleRate, left, right) : 0;
+      this.renderMs += now() - start;
+      ++this.rendered;
       if (done < left.length && (!held || !held.mod || held.repeat)) ++this.underruns;
     }
     left.fill(0, done);
