@@ -1,9 +1,10 @@
 // The web page in Debian's chromium and firefox-esr, driven by puppeteer-core
 // (firefox over WebDriver BiDi): the first
 // picture against the desktop program's, the window at a phone's pixel
-// ratio, touch, keys, dragging, minimise and quit, and what the page says
-// when its pack is missing or damaged or the program fails to start. Any
-// error the page throws fails the test that caused it.
+// ratio, touch, keys, dragging, minimise and quit, the music from the first
+// gesture on and the media session, and what the page says when its pack
+// is missing or damaged, a module does not load or the program fails to
+// start. Any error the page throws fails the test that caused it.
 //   usage: node --test tests/web/page_test.mjs (run.sh sets the environment)
 //   VARTOK_URL    the served site, e.g. http://127.0.0.1:8123/
 //   VARTOK_FIRST  the desktop's window picture right after start-up (a BMP)
