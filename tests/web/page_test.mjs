@@ -224,7 +224,7 @@ for (const kind of browsers) describe(kind.name, () => {
     await page.close();
   });
 
-  test('at a phone\'s 390 x 844 and pixel ratio 3 the window shows at 3x, crisp, and a tap on next changes the title',
+  test('at a phone\'s 390 x 844 and pixel ratio 3 the window shows at 3x, crisp, and a tap on next changes the title and starts the music',
        {skip: !kind.touch && chromiumOnly}, async () => {
     const {page, seen} = await open({width: 390, height: 844, ratio: 3, touch: true});
     await waitForWindow(page);
@@ -270,6 +270,9 @@ for (const kind of browsers) describe(kind.name, () => {
     const afterTap = await canvasPixels(page);
     assert.notDeepEqual(region(design(afterTap, 3), W, titlePanel), region(design(before, 3), W, titlePanel),
                         'the title panel changed');
+    // That tap was the first gesture: the music starts with it.
+    await page.waitForFunction(() => document.getElementById('sound-hint').hidden && Module.soundState().level > 0,
+                               {timeout: 10000});
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
