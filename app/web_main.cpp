@@ -1,15 +1,16 @@
 // The web page's entry: the same application object, main window and loop as
-// the desktop's (main.cpp), on the web host and the silent sound library. The
+// the desktop's (main.cpp), on the web host and the web sound library. The
 // page has put the pack it fetched at /disk/data.dat before this runs.
 #include <emscripten.h>
 
 #include <exception>
 
 #include "app/Unit1.h"
+#include "app/media_session_controls.h"
 #include "effects/textures.h"
 #include "pack/qp.h"
-#include "platform/silent/silent_sound.h"
 #include "platform/web/web_host.h"
+#include "platform/webaudio/web_sound.h"
 #include "playback/audio_library.h"
 
 namespace {
@@ -29,7 +30,7 @@ int main() {
   StepSharedRandomAtStartup();
   WebHost host;
   SetCurrentHost(&host);
-  Audio = &SilentLibrary();
+  Audio = &WebSoundLibrary();
   PackFolder = "/disk";
   PackExit = EndOnPage;
 
@@ -39,10 +40,12 @@ int main() {
       Application->Initialize();
       Application->Title = "Vartok #1";
       Form1 = Application->CreateForm<TForm1>();
+      OpenMediaSessionControls();
       Application->Run();
     } catch (const std::exception& e) {
       Application->ShowException(e.what());
     }
+    CloseMediaSessionControls();
   }
   WebHost::Ended(0);
   return 0;

@@ -1,8 +1,12 @@
 // The web page's figures in Debian's headless chromium, driven by
 // puppeteer-core: the time from navigation to the first frame on the window's
 // canvas (each run in a fresh browser context, so nothing comes from a cache),
-// then, on one page, the frames a second and the main thread's time a frame.
-//   usage: node bench/web_page.mjs URL [RUNS] [SECONDS]   (scripts/web-bench.sh)
+// then, on one page, the frames a second and the main thread's time a frame;
+// then the sound: the time from the first gesture (a click beside the
+// window) to the worklet's first report of a level above silence (each run
+// in a fresh context), and on one page over LISTEN seconds of playback the
+// worklet's render time a quantum and its underruns.
+//   usage: node bench/web_page.mjs URL [RUNS] [SECONDS] [LISTEN]   (scripts/web-bench.sh)
 //
 // A frame is an animation frame in which the program put a picture on the
 // canvas (its drawImage onto #window, seen through a wrapper the page gets
@@ -14,9 +18,9 @@
 // frame.
 import puppeteer from 'puppeteer-core';
 
-const [url, runs = '7', seconds = '5'] = process.argv.slice(2);
+const [url, runs = '7', seconds = '5', listen = '60'] = process.argv.slice(2);
 if (!url) {
-  console.error('usage: node bench/web_page.mjs URL [RUNS] [SECONDS]');
+  console.error('usage: node bench/web_page.mjs URL [RUNS] [SECONDS] [LISTEN]');
   process.exit(2);
 }
 
@@ -91,6 +95,50 @@ try {
   console.log(`main thread a frame: ${(1000 * task / counted.drawn).toFixed(2)} ms of tasks, ` +
               `${(1000 * script / counted.drawn).toFixed(2)} ms of it script ` +
               `(${(100 * task / counted.elapsed).toFixed(1)} % of the main thread)`);
+
+  // The gesture's time, taken by a listener ahead of the page's own, and the
+  // first report the page's sound mirror holds with a level above silence.
+  const firstSound = async page => {
+    await page.waitForFunction(() => window.vartokBench.first && window.Module && Module.soundState, {timeout: 10000});
+    await page.evaluate(() => {
+      window.addEventListener('pointerdown', () => { window.vartokBench.gesture = performance.now(); },
+                              {capture: true, once: true});
+      const poll = () => {
+        if (Module.soundState().level > 0) window.vartokBench.sound = performance.now();
+        else setTimeout(poll, 1);
+      };
+      poll();
+    });
+    await page.mouse.click(990, 690);
+    const handle = await page.waitForFunction(
+      () => window.vartokBench.sound && window.vartokBench.sound - window.vartokBench.gesture, {timeout: 10000});
+    return handle.jsonValue();
+  };
+  const sounds = [];
+  for (let i = 0; i < Number(runs); ++i) {
+    const context = await browser.createBrowserContext();
+    const soundPage = await context.newPage();
+    await soundPage.setViewport({width: 1000, height: 700});
+    await soundPage.evaluateOnNewDocument(watchCanvas);
+    await soundPage.goto(url);
+    sounds.push(await firstSound(soundPage));
+    await context.close();
+  }
+  console.log(`the first gesture to the first level heard: median ${median(sounds).toFixed(0)} ms ` +
+              `of ${sounds.length} runs (${sounds.map(t => t.toFixed(0)).join(', ')})`);
+
+  const listening = await browser.newPage();
+  await listening.setViewport({width: 1000, height: 700});
+  await listening.evaluateOnNewDocument(watchCanvas);
+  await listening.goto(url);
+  await firstSound(listening);
+  const start = await listening.evaluate(() => Module.soundState());
+  await new Promise(r => setTimeout(r, Number(listen) * 1000));
+  const end = await listening.evaluate(() => Module.soundState());
+  const quanta = end.rendered - start.rendered;
+  console.log(`over ${listen} s of playback at ${end.sampleRate} Hz: ${quanta} quanta rendered, ` +
+              `${(1000 * (end.renderMs - start.renderMs) / quanta).toFixed(1)} us a quantum of ` +
+              `${(128e6 / end.sampleRate).toFixed(0)} us, ${end.underruns - start.underruns} underruns (goal 0)`);
 } finally {
   await browser.close();
 }

@@ -2,12 +2,16 @@
 # Measures the web page: the whole site's size compressed with gzip, then in
 # Debian's headless chromium from the local server the time from navigation
 # to the first frame on the canvas (median of RUNS), the frames a second and
-# the main thread's time a frame over SECONDS (bench/web_page.mjs).
-#   usage: scripts/web-bench.sh [RUNS] [SECONDS]   (7 and 5 by default)
+# the main thread's time a frame over SECONDS, then the time from the first
+# gesture to the first level heard (median of RUNS) and, over LISTEN seconds
+# of playback, the worklet's render time a quantum and its underruns
+# (bench/web_page.mjs).
+#   usage: scripts/web-bench.sh [RUNS] [SECONDS] [LISTEN]   (7, 5 and 60 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 seconds=${2:-5}
+listen=${3:-60}
 scripts/deps.sh webtest
 scripts/web.sh --build-only >/dev/null
 if ! command -v npm >/dev/null; then
@@ -23,11 +27,11 @@ total=0
 for file in build-web/site/*; do
   size=$(gzip -c "$file" | wc -c)
   total=$((total + size))
-  printf '  %-12s %9d bytes, %9d compressed\n' "${file##*/}" "$(stat -c %s "$file")" "$size"
+  printf '  %-18s %9d bytes, %9d compressed\n' "${file##*/}" "$(stat -c %s "$file")" "$size"
 done
-printf '  all          %9s         %9d compressed (%.2f MB)\n' "" "$total" "$(awk -v b="$total" 'BEGIN { print b / 1e6 }')"
+printf '  all                %9s         %9d compressed (%.2f MB)\n' "" "$total" "$(awk -v b="$total" 'BEGIN { print b / 1e6 }')"
 
 port=${PORT:-8133}
 source web/start_server.sh
 start_site_server "$port"
-node bench/web_page.mjs "http://127.0.0.1:$port/" "$runs" "$seconds"
+node bench/web_page.mjs "http://127.0.0.1:$port/" "$runs" "$seconds" "$listen"

@@ -4,7 +4,9 @@
 # makes data.dat, the skin, the icons and the catalogue; Debian's emscripten
 # compiles the program over them into build-web/site/, one static folder any
 # web server can host; zlib is compiled from Debian's source package, fetched
-# once into build-web/zlib-source/.
+# once into build-web/zlib-source/, and libopenmpt from Debian's source of the
+# desktop's version, built once into a cache outside the clone
+# (/var/cache/vartok as root, ~/.cache/vartok otherwise; VARTOK_CACHE).
 #   usage: scripts/web.sh [--build-only]
 # As root it installs what is missing (Debian's emscripten; nodejs only when
 # there is no node), as the other scripts do.
@@ -27,28 +29,59 @@ if ! command -v node >/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs
 fi
 
-# zlib's source, once: apt-get source needs the archive's source lines, which
-# a machine set up for binaries alone lacks.
+# apt-get source needs the archive's source lines, which a machine set up
+# for binaries alone lacks.
+source_lines() {
+  grep -rqs '^[[:space:]]*\(Types:.*deb-src\|deb-src\)' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "apt-get source needs deb-src lines in /etc/apt/sources.list.d/; add them as root." >&2
+    exit 1
+  fi
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$codename" "$codename" >/etc/apt/sources.list.d/vartok-web-sources.sources
+  apt-get update -qq
+}
+
+# zlib's source, once.
 zlib_dir=build-web/zlib-source
 if ! compgen -G "$zlib_dir/zlib-*/zlib.h" >/dev/null; then
-  if ! grep -rqs '^[[:space:]]*\(Types:.*deb-src\|deb-src\)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    if [[ $(id -u) -ne 0 ]]; then
-      echo "apt-get source zlib needs deb-src lines in /etc/apt/sources.list.d/; add them as root." >&2
-      exit 1
-    fi
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$codename" "$codename" >/etc/apt/sources.list.d/vartok-web-sources.sources
-    apt-get update -qq
-  fi
+  source_lines
   mkdir -p "$zlib_dir"
   (cd "$zlib_dir" && apt-get source -qq zlib)
+fi
+
+# libopenmpt for the page's player, compiled from Debian's source of the very
+# version the desktop program links (libopenmpt0), once per version and
+# recipe into a cache outside the clone: it takes about 13 minutes on two
+# cores, longer than the rest of the site. VARTOK_CACHE names the cache.
+export NODE_PATH=/usr/share/nodejs
+if [[ -z "${VARTOK_CACHE:-}" ]]; then
+  if [[ $(id -u) -eq 0 ]]; then VARTOK_CACHE=/var/cache/vartok; else VARTOK_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/vartok; fi
+fi
+openmpt_version=$(dpkg-query -W -f='${source:Version}' libopenmpt0)
+recipe=$(cat web/libopenmpt/CMakeLists.txt <(emcc --version | head -1) | sha256sum | cut -c1-12)
+openmpt_dir=$VARTOK_CACHE/libopenmpt-$openmpt_version-$recipe
+if [[ ! -f $openmpt_dir/lib/libopenmpt.a ]]; then
+  echo "web.sh: building libopenmpt $openmpt_version for the page into $openmpt_dir (once)"
+  source_lines
+  mkdir -p "$VARTOK_CACHE"
+  work=$(mktemp -d "$VARTOK_CACHE/build.XXXXXX")
+  (cd "$work" && apt-get source -qq "libopenmpt=$openmpt_version")
+  sources=("$work"/libopenmpt-*/)
+  emcmake cmake -S web/libopenmpt -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
+    -DVARTOK_OPENMPT_SOURCE="${sources[0]}" -DCMAKE_INSTALL_PREFIX="$work/made" >/dev/null
+  cmake --build "$work/build" -j"$(nproc)"
+  cmake --install "$work/build" >/dev/null
+  rm -rf "$openmpt_dir"
+  mv "$work/made" "$openmpt_dir"
+  rm -rf "$work"
 fi
 
 # What the web build takes from the native core build, and nothing more of it.
 cmake --preset core >/dev/null
 cmake --build --preset core -j"$(nproc)" --target vartok_data vartok_skin vartok_icons vartok_playback
-cmake --preset web >/dev/null
+cmake --preset web -DVARTOK_LIBOPENMPT="$openmpt_dir" >/dev/null
 cmake --build --preset web -j"$(nproc)"
 echo "web.sh: the site is in build-web/site/"
 ((serve)) || exit 0

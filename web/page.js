@@ -62,6 +62,15 @@ const pack = fetchWhole('data.dat', 'arrayBuffer').then(
   got => got.problem ? (packProblem = got.problem, null) : new Uint8Array(got.body));
 const wasm = fetchWhole('vartok.wasm', 'arrayBuffer');
 const script = fetchWhole('vartok.js', 'text');
+// The module player (openmpt.wasm): the page checks each module with it
+// before the program may play it, and hands its bytes to the audio worklet,
+// which instantiates its own.
+const playerWasm = fetchWhole('openmpt.wasm', 'arrayBuffer');
+const player = playerWasm.then(got => got.problem ? {problem: got.problem}
+  : import('./openmpt_player.mjs').then(
+      code => code.openPlayerAsync(got.body).then(opened => ({player: opened.player, bytes: got.body}),
+                                                  error => ({problem: `openmpt.wasm: ${error.message}`})),
+      error => ({problem: `openmpt_player.mjs: ${error.message}`})));
 
 var Module = {
   // The program's code, compiled from the bytes fetched above; a file that
@@ -83,6 +92,12 @@ var Module = {
       Module.FS.mkdir('/disk');
       if (bytes) Module.FS.writeFile('/disk/data.dat', bytes);
       Module.removeRunDependency('data.dat');
+    });
+    Module.addRunDependency('openmpt.wasm');
+    player.then(got => {
+      if (got.problem) return notLoaded(got.problem);
+      Module.vartokPlayer = got;
+      Module.removeRunDependency('openmpt.wasm');
     });
   }],
   onRuntimeInitialized: () => { document.getElementById('notice').hidden = true; },

@@ -9,6 +9,7 @@ import {extname, join, normalize, sep} from 'node:path';
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.dat': 'application/octet-stream',

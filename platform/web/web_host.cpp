@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/forms.h"
+#include "platform/web/media_session.h"
 
 // The page's half, in web_host.js.
 extern "C" {
@@ -31,7 +32,10 @@ void vartok_web_ended(int status);
 
 // One event of the page's queue, as web_host.js writes it.
 struct WebHost::Event {
-  enum Type { kNone, kPointerMove, kPointerDown, kPointerUp, kPointerLeave, kKeyDown, kShown, kViewport };
+  enum Type {
+    kNone, kPointerMove, kPointerDown, kPointerUp, kPointerLeave, kKeyDown, kShown, kViewport,
+    kMediaCall,  // key: the media session's call (media_session.h)
+  };
   int type;
   int x, y;          // the pointer in the window, device pixels
   int pageX, pageY;  // the pointer on the page, device pixels
@@ -241,6 +245,9 @@ void WebHost::Dispatch(TForm& form, const Event& e) {
       SyncWindow(form);
       break;
     }
+    case Event::kMediaCall:
+      RunMediaSessionCall(e.key);
+      break;
   }
 }
 

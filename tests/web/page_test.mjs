@@ -1,9 +1,10 @@
 // The web page in Debian's chromium and firefox-esr, driven by puppeteer-core
 // (firefox over WebDriver BiDi): the first
 // picture against the desktop program's, the window at a phone's pixel
-// ratio, touch, keys, dragging, minimise and quit, and what the page says
-// when its pack is missing or damaged or the program fails to start. Any
-// error the page throws fails the test that caused it.
+// ratio, touch, keys, dragging, minimise and quit, the music from the first
+// gesture on and the media session, and what the page says when its pack
+// is missing or damaged, a module does not load or the program fails to
+// start. Any error the page throws fails the test that caused it.
 //   usage: node --test tests/web/page_test.mjs (run.sh sets the environment)
 //   VARTOK_URL    the served site, e.g. http://127.0.0.1:8123/
 //   VARTOK_FIRST  the desktop's window picture right after start-up (a BMP)
@@ -115,6 +116,39 @@ function packWith(edit) {
   return Buffer.concat([header, compressed]);
 }
 
+// The inner pack with the modules' bytes overwritten (all of them, or all
+// but the first entry's): entries are a name line, a 32-bit length and the
+// bytes, one after the other from the header on.
+function damageModules(keepFirst) {
+  return inner => {
+    let at = 43, first = true;
+    while (at < inner.length) {
+      const end = inner.indexOf(10, at);
+      const size = inner.readUInt32LE(end + 1);
+      const data = inner.subarray(end + 5, end + 5 + size);
+      const module = data.subarray(0, 17).toString('latin1') === 'Extended Module: ' ||
+                     data.subarray(0, 4).toString('latin1') === 'IMPM';
+      if (module && !(keepFirst && first)) data.fill(0x5A);
+      first = false;
+      at = end + 5 + size;
+    }
+  };
+}
+
+// The title and author of the song at this place in the running order, as
+// its description gives them.
+function song(place) {
+  const order = readFileSync('assets/songs/order.txt', 'latin1').split('\n').filter(l => l.trim() && !l.startsWith('#'));
+  const text = readFileSync(`assets/songs/${order[place].trim()}.song`, 'latin1');
+  const field = name => text.match(new RegExp(`^${name}\\s+(.+)$`, 'm'))[1].trim();
+  return {title: field('title'), artist: field('author')};
+}
+
+// The meters' segments as the canvas shows them at 1x, as one string.
+const metersNow = page => page.evaluate(({left, top, right, bottom}) =>
+  document.getElementById('window').getContext('2d').getImageData(left, top, right - left, bottom - top).data.join(),
+  meters);
+
 test('the server answers an address it cannot decode with 400, one outside the site with 404, and goes on', async () => {
   const {hostname, port} = new URL(url);
   // The path as it is written, which fetch would tidy first.
@@ -126,16 +160,22 @@ test('the server answers an address it cannot decode with 400, one outside the s
 });
 
 // Every case runs in each browser but the phone's, whose touch and pixel
-// ratio only chromium emulates.
+// ratio only chromium emulates, and the sound's.
+// sound: the browser plays here, where there is no sound card (chromium
+// renders to a stand-in device; firefox-esr starts no audio context without
+// one). Both reach the site also as http://vartok.test:PORT/, an address that
+// is neither https nor localhost.
 const browsers = [
-  {name: 'chromium', touch: true,
+  {name: 'chromium', touch: true, sound: true,
    launch: {executablePath: process.env.VARTOK_CHROMIUM || '/usr/bin/chromium',
-            args: ['--no-sandbox', '--disable-gpu', '--mute-audio']}},
-  {name: 'firefox-esr', touch: false,
+            args: ['--no-sandbox', '--disable-gpu', '--mute-audio', '--host-resolver-rules=MAP vartok.test 127.0.0.1']}},
+  {name: 'firefox-esr', touch: false, sound: false,
    launch: {browser: 'firefox', protocol: 'webDriverBiDi',
-            executablePath: process.env.VARTOK_FIREFOX || '/usr/bin/firefox-esr'}},
+            executablePath: process.env.VARTOK_FIREFOX || '/usr/bin/firefox-esr',
+            extraPrefsFirefox: {'network.dns.localDomains': 'vartok.test'}}},
 ];
 const chromiumOnly = 'touch is emulated in chromium only';
+const noSound = 'no audio context runs in this browser without a sound card';
 
 for (const kind of browsers) describe(kind.name, () => {
   let browser;
@@ -145,7 +185,7 @@ for (const kind of browsers) describe(kind.name, () => {
   // A page at a viewport, with its errors and alert boxes kept. files, when
   // given, answers the requests for some of the site's files (by name)
   // instead of the server: a {status, body} to send for each.
-  async function open({width = 1000, height = 700, ratio = 1, touch = false, files} = {}) {
+  async function open({width = 1000, height = 700, ratio = 1, touch = false, files, at = url} = {}) {
     const page = await browser.newPage();
     const seen = {errors: [], boxes: []};
     page.on('pageerror', e => seen.errors.push(e.message));
@@ -159,7 +199,7 @@ for (const kind of browsers) describe(kind.name, () => {
         else r.continue();
       });
     }
-    await page.goto(url);
+    await page.goto(at);
     return {page, seen};
   }
 
@@ -184,7 +224,7 @@ for (const kind of browsers) describe(kind.name, () => {
     await page.close();
   });
 
-  test('at a phone\'s 390 x 844 and pixel ratio 3 the window shows at 3x, crisp, and a tap on next changes the title',
+  test('at a phone\'s 390 x 844 and pixel ratio 3 the window shows at 3x, crisp, and a tap on next changes the title and starts the music',
        {skip: !kind.touch && chromiumOnly}, async () => {
     const {page, seen} = await open({width: 390, height: 844, ratio: 3, touch: true});
     await waitForWindow(page);
@@ -230,6 +270,9 @@ for (const kind of browsers) describe(kind.name, () => {
     const afterTap = await canvasPixels(page);
     assert.notDeepEqual(region(design(afterTap, 3), W, titlePanel), region(design(before, 3), W, titlePanel),
                         'the title panel changed');
+    // That tap was the first gesture: the music starts with it.
+    await page.waitForFunction(() => document.getElementById('sound-hint').hidden && Module.soundState().level > 0,
+                               {timeout: 10000});
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
@@ -255,6 +298,115 @@ for (const kind of browsers) describe(kind.name, () => {
     assert.ok(hidden.includes(0x222B4D), 'the hidden part\'s colour');
     await tap(100, 100);  // its picture
     assert.ok(!(await shown()).includes(0x222B4D), 'back to the turning picture');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('the first click on the page starts the music: the hint goes, the meters move with it, pause silences them',
+       {skip: !kind.sound && noSound}, async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    assert.equal(await page.$eval('#sound-hint', e => e.hidden ? '' : e.textContent),
+                 'Tap or press a key to start the music');
+    const dark = await metersNow(page);
+    await new Promise(r => setTimeout(r, 300));
+    assert.equal(await metersNow(page), dark, 'nothing is heard before the gesture');
+    await page.mouse.click(990, 690);  // the page, beside the window
+    await page.waitForFunction(() => document.getElementById('sound-hint').hidden, {timeout: 10000});
+    // Lit segments come and go with the music: several pictures of them in
+    // a second, none of them the dark one.
+    const box = await windowBox(page);
+    const seenStates = new Set();
+    for (let i = 0; i < 20 && seenStates.size < 3; ++i) {
+      await new Promise(r => setTimeout(r, 100));
+      const now = await metersNow(page);
+      if (now !== dark) seenStates.add(now);
+    }
+    assert.ok(seenStates.size >= 3, `the meters showed ${seenStates.size} lit pictures`);
+    // Heard through a media element, at the desktop's rate.
+    const state = await page.evaluate(() => Module.soundState());
+    assert.deepEqual([state.context, state.element, state.sampleRate], ['running', 'playing', 44100]);
+    await page.mouse.click(box.left + 47, box.top + 193);  // pause
+    const fell = Date.now();
+    while (await metersNow(page) !== dark && Date.now() - fell < 3000) await new Promise(r => setTimeout(r, 50));
+    assert.equal(await metersNow(page), dark, 'paused, the meters fall dark');
+    await new Promise(r => setTimeout(r, 300));
+    assert.equal(await metersNow(page), dark, 'and stay dark');
+    await page.mouse.click(box.left + 33, box.top + 193);  // play
+    const back = Date.now();
+    while (await metersNow(page) === dark && Date.now() - back < 3000) await new Promise(r => setTimeout(r, 50));
+    assert.notEqual(await metersNow(page), dark, 'playing again');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('a key as the first gesture does what it does to the window and starts the music',
+       {skip: !kind.sound && noSound}, async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const dark = await metersNow(page);
+    const title = region(await canvasPixels(page), W, titlePanel);
+    await page.keyboard.press('ArrowRight');  // next
+    await page.waitForFunction(() => document.getElementById('sound-hint').hidden, {timeout: 10000});
+    const lit = Date.now();
+    while (await metersNow(page) === dark && Date.now() - lit < 5000) await new Promise(r => setTimeout(r, 50));
+    assert.notEqual(await metersNow(page), dark, 'the meters light');
+    assert.notDeepEqual(region(await canvasPixels(page), W, titlePanel), title, 'the next song\'s title');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('on an address that is neither https nor localhost the page says the music needs one', async () => {
+    const {page, seen} = await open({at: url.replace('127.0.0.1', 'vartok.test')});
+    await waitForWindow(page);
+    assert.equal(await page.$eval('#sound-hint', e => e.hidden ? '' : e.textContent),
+                 'The music needs a secure address: open the disk over https or from localhost.');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('a module the player cannot load gives the designed failure, at start-up and on a track change', async () => {
+    const cases = [
+      {name: 'at start-up', pack: packWith(damageModules(false))},
+      {name: 'on a track change', pack: packWith(damageModules(true)), then: page => page.keyboard.press('ArrowRight')},
+    ];
+    for (const c of cases) {
+      const {page, seen} = await open({files: {'data.dat': {status: 200, body: c.pack}}});
+      if (c.then) {
+        await waitForWindow(page);
+        await c.then(page);
+      }
+      await page.waitForFunction(() => !document.getElementById('notice-button').hidden, {timeout: 10000});
+      assert.deepEqual(seen.boxes, ['Error!\n\nError loading module'], c.name);
+      assert.equal(await page.$eval('#notice-text', e => e.textContent), 'Vartok #1 stopped.', c.name);
+      assert.deepEqual(seen.errors, [], c.name);
+      await page.close();
+    }
+  });
+
+  test('the media session names the song, its author, the album and the icon, and follows next and pause', async () => {
+    const {page, seen} = await open();
+    await waitForWindow(page);
+    const session = () => page.evaluate(() => {
+      const m = navigator.mediaSession;
+      return m.metadata && {title: m.metadata.title, artist: m.metadata.artist, album: m.metadata.album,
+                            artwork: m.metadata.artwork.map(a => `${new URL(a.src).pathname} ${a.sizes} ${a.type}`),
+                            state: m.playbackState};
+    });
+    const expect = (place, state) => ({...song(place), album: 'Vartok #1',
+                                       artwork: ['/icon_256.png 256x256 image/png'], state});
+    const becomes = async (want, what) => {
+      const since = Date.now();
+      while (JSON.stringify(await session()) !== JSON.stringify(want) && Date.now() - since < 3000)
+        await new Promise(r => setTimeout(r, 50));
+      assert.deepEqual(await session(), want, what);
+    };
+    await becomes(expect(0, 'playing'), 'the first song');
+    const box = await windowBox(page);
+    await page.mouse.click(box.left + 66, box.top + 193);  // next
+    await becomes(expect(1, 'playing'), 'the next song');
+    await page.mouse.click(box.left + 47, box.top + 193);  // pause
+    await becomes(expect(1, 'paused'), 'paused');
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
@@ -460,6 +612,8 @@ for (const kind of browsers) describe(kind.name, () => {
       // Half the script does not parse; a run of Z's parses and fails to run.
       {file: 'vartok.js', status: 200, body: script.subarray(0, script.length >> 1), says: 'vartok.js: '},
       {file: 'vartok.js', status: 200, body: Buffer.alloc(4096, 0x5A), says: 'vartok.js: '},
+      {file: 'openmpt.wasm', status: 404, body: 'not found', says: 'openmpt.wasm: 404'},
+      {file: 'openmpt.wasm', status: 200, body: Buffer.alloc(4096, 0x5A), says: 'openmpt.wasm: '},
     ];
     for (const c of cases) {
       const name = `${c.file} ${c.status} of ${c.body.length} bytes`;

@@ -2,7 +2,8 @@
 # The web page's tests in Debian's chromium and firefox-esr: builds the site
 # (scripts/web.sh), the core's window picture to hold the page's first
 # picture against, serves the site on a port of its own, runs
-# tests/web/page_test.mjs and says how long all of it took.
+# tests/web/page_test.mjs and, in Node, the worklet's player
+# (tests/web/player_test.mjs), and says how long all of it took.
 #   usage: tests/web/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -31,6 +32,6 @@ source web/start_server.sh
 start_site_server "$port"
 status=0
 VARTOK_URL="http://127.0.0.1:$port/" VARTOK_FIRST=build-core/panels.bmp VARTOK_PACK=build-core/out/data.dat \
-  node --test tests/web/page_test.mjs || status=$?
+  VARTOK_PLAYER=build-web/site/openmpt.wasm node --test tests/web/page_test.mjs tests/web/player_test.mjs || status=$?
 echo "tests/web/run.sh: $((SECONDS - started)) s"
 exit "$status"
