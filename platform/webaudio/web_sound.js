@@ -1,17 +1,20 @@
 // The page's half of the web sound library (web_sound.cpp): the audio
 // context and its worklet node (player_worklet.mjs), heard through an
 // <audio> element, the first gesture that lets sound start, the hint until
-// then, the module checks, and the mirror of the worklet's reports. Linked into the program with --js-library; the
-// page has compiled openmpt.wasm and given it as Module.vartokPlayer
-// ({player, bytes}: page.js) before the program runs.
+// then, the module checks, and the mirror of the worklet's reports. Linked
+// into the program with --js-library; the page has compiled openmpt.wasm and
+// given it as Module.vartokPlayer ({player, bytes}: page.js) before the
+// program runs.
 //
-//   waiting  --first click, tap or key on the page--> starting
-//   starting --the worklet's node made--> playing (the state so far replayed)
+//   waiting  --a click, tap or key on the page--> the context made and
+//            resumed, the media element played, the worklet's script added
+//   --the script added--> the node made (the state so far replayed)
+//   --the context running--> playing: the hint gone, gestures not heeded
 //
-// While waiting, the commands only change the state kept here (the modules
-// held, the one attached, paused or not); the node is made with that state,
-// its modules loaded afresh, so the current song starts from its beginning.
-// From then on each command is posted as it comes, in order.
+// Until the node is made, the commands only change the state kept here (the
+// modules held, the one attached, paused or not); the node is made with that
+// state, its modules loaded afresh, so the current song starts from its
+// beginning. From then on each command is posted as it comes, in order.
 
 mergeInto(LibraryManager.library, {
   $VartokSound: {
