@@ -19,8 +19,8 @@ import puppeteer from 'puppeteer-core';
 const url = process.env.VARTOK_URL;
 const W = 296, H = 205;
 // The turning picture (PaintBox4) moves from frame to frame, and the meters'
-// twenty segments show the level once their timer ticks: on the page's
-// silent sound none is lit. The rest of the first picture is the desktop's.
+// twenty segments show the level once their timer ticks: before the first
+// gesture nothing plays and none is lit. The rest of the first picture is the desktop's.
 const effect = {left: 8, top: 20, right: 288, bottom: 171};
 const meters = {left: 144, top: 190, right: 264, bottom: 198};
 const inside = (x, y, r) => x >= r.left && x < r.right && y >= r.top && y < r.bottom;
