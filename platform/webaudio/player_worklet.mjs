@@ -2,7 +2,9 @@
 // renders the attached module with libopenmpt (openmpt.wasm, whose bytes the
 // page hands over when it makes the node) straight into the output, and
 // sends back what was heard. It keeps the same state as the desktop's sound
-// library, changed only by the page's commands, taken in the order sent:
+// library, changed only by the page's commands: first those the node is made
+// with (processorOptions.commands, before the first quantum), then those
+// posted, in the order sent:
 //
 //   {op: 'load', handle, bytes, repeat, ramp}  releases every module but the
 //                                              attached one, then holds this
@@ -53,6 +55,7 @@ class Player extends AudioWorkletProcessor {
     this.renderMs = 0;
     this.rendered = 0;
     this.port.onmessage = e => this.command(e.data);
+    for (const c of options.processorOptions.commands || []) this.command(c);
   }
 
   command(c) {

@@ -8,7 +8,7 @@
 //
 //   waiting  --a click, tap or key on the page--> the context made and
 //            resumed, the media element played, the worklet's script added
-//   --the script added--> the node made (the state so far replayed)
+//   --the script added--> the node made (with the state so far)
 //   --the context running--> playing: the hint gone, gestures not heeded
 //
 // Until the node is made, the commands only change the state kept here (the
@@ -74,18 +74,21 @@ mergeInto(LibraryManager.library, {
     makeNode: function() {
       const s = VartokSound;
       if (!s.open || s.node) return;
+      // The state so far goes with the node, taken before its first
+      // quantum, so the song is heard from the first one on.
+      const commands = [];
+      s.held.forEach((m, handle) => commands.push({op: 'load', handle, bytes: m.bytes, repeat: m.repeat, ramp: m.ramp}));
+      if (s.attached) commands.push({op: 'play', handle: s.attached});
+      commands.push({op: s.paused ? 'pause' : 'start'});
       s.node = new AudioWorkletNode(s.context, 'vartok-player', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
-        processorOptions: {wasm: Module.vartokPlayer.bytes},
+        processorOptions: {wasm: Module.vartokPlayer.bytes, commands},
       });
       s.node.port.onmessage = e => {
         s.report = e.data;
         if (s.held.has(e.data.handle)) s.positions.set(e.data.handle, e.data.position);
       };
       s.node.onprocessorerror = () => VartokSound.hint('The music stopped: its player failed.');
-      s.held.forEach((m, handle) => s.post({op: 'load', handle, bytes: m.bytes, repeat: m.repeat, ramp: m.ramp}));
-      if (s.attached) s.post({op: 'play', handle: s.attached});
-      s.post({op: s.paused ? 'pause' : 'start'});
       s.node.connect(s.sink);
     },
 

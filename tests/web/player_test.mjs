@@ -8,7 +8,8 @@
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {before, test} from 'node:test';
-import {inflateSync} from 'node:zlib';
+
+import {packModules} from './pack.mjs';
 
 const rate = 44100;
 let Player;
@@ -24,23 +25,11 @@ before(async () => {
   await import('../../platform/webaudio/player_worklet.mjs');
 });
 
-// The modules of the pack, by entry name.
-function modules() {
-  const inner = inflateSync(readFileSync(process.env.VARTOK_PACK).subarray(8));
-  const found = {};
-  for (let at = 43; at < inner.length;) {
-    const end = inner.indexOf(10, at);
-    const size = inner.readUInt32LE(end + 1);
-    const name = inner.subarray(at, end).toString('latin1');
-    if (/\.(xm|it)$/.test(name)) found[name] = inner.subarray(end + 5, end + 5 + size);
-    at = end + 5 + size;
-  }
-  return found;
-}
+const modules = () => packModules(process.env.VARTOK_PACK);
 
 // A player as the page makes it, and what its quanta put out.
-function player() {
-  const p = new Player({processorOptions: {wasm: readFileSync(process.env.VARTOK_PLAYER)}});
+function player(commands) {
+  const p = new Player({processorOptions: {wasm: readFileSync(process.env.VARTOK_PLAYER), commands}});
   p.heard = [];
   p.run = quanta => {
     const out = [];
@@ -76,6 +65,22 @@ test('a module is heard once loaded, attached and not paused, and not before', (
     // Half a second: past the quiet start of any song.
     assert.equal(loudest(p.run(172)) > 0, heard, JSON.stringify({...command, bytes: undefined}));
   }
+});
+
+test('the commands the node is made with are taken, in order, before its first quantum', () => {
+  const [first] = Object.values(modules());
+  const load = {op: 'load', handle: 3, bytes: first, repeat: true, ramp: true};
+  // The same song, played by commands before the first quantum and by the
+  // node's own: the same samples from the first one on.
+  const posted = player();
+  [load, {op: 'play', handle: 3}, {op: 'start'}].forEach(c => posted.command(c));
+  const given = player([load, {op: 'play', handle: 3}, {op: 'start'}]);
+  const [a, b] = [posted.run(172), given.run(172)];
+  assert.ok(loudest(b) > 0, 'heard');
+  assert.deepEqual(b, a);
+  // Taken in order: the last one given decides.
+  assert.equal(loudest(player([load, {op: 'play', handle: 3}, {op: 'pause'}]).run(172)), 0, 'paused');
+  assert.ok(loudest(player([load, {op: 'pause'}, {op: 'start'}, {op: 'play', handle: 3}]).run(172)) > 0, 'started');
 });
 
 test('the level is the peak of the last two 10 ms blocks written out, on the desktop\'s scale', () => {
