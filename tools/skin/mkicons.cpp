@@ -1,6 +1,7 @@
 // mkicons DIR: writes the disk's icon for desktop menus as PNG files,
-// DIR/icon_<N>.png for N = 16, 32, 48, 64, 128 and 256: the 16, 32 and 48
-// drawn for their size, the larger ones the 32 with every pixel a square.
+// DIR/icon_<N>.png for N = 16, 32, 48, 64, 128 and 256, and for the web
+// page's manifest, 192 and 512: the 16, 32 and 48 drawn for their size, the
+// larger ones the 32 with every pixel a square.
 // Transparent where the icon is. DIR must exist. Exit status 1 on any failure,
 // 2 on a wrong command line.
 #include <png.h>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   } icons[] = {
       {16, IconRgba(MakeIconAt(16))}, {32, drawn32},  {48, IconRgba(MakeIconAt(48))},
       {64, Enlarge(drawn32, 2)},      {128, Enlarge(drawn32, 4)}, {256, Enlarge(drawn32, 8)},
+      {192, Enlarge(drawn32, 6)},     {512, Enlarge(drawn32, 16)},
   };
   for (const auto& icon : icons) {
     const std::string path = dir + "/icon_" + std::to_string(icon.size) + ".png";

@@ -45,7 +45,7 @@ TEST_F(IconsTest, LargerSizesAreTheWindowIconWithSquarePixels) {
   const TBitmap icon = EmbeddedIcon();
   ASSERT_EQ(icon.Width(), 32);
   const TPixel clear = icon.GetPixel(0, 31);
-  for (int factor : {1, 2, 4, 8}) {
+  for (int factor : {1, 2, 4, 8, 6, 16}) {  // 192 and 512 for the web page
     SCOPED_TRACE(factor);
     Png png;
     ASSERT_TRUE(ReadPng(dir_ + "/icon_" + std::to_string(32 * factor) + ".png", &png));
