@@ -13,6 +13,7 @@ const types = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.dat': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
 };
 const root = process.argv[2];
 const port = Number(process.argv[3] || 8000);

@@ -9,9 +9,16 @@
 //   VARTOK_URL    the served site, e.g. http://127.0.0.1:8123/
 //   VARTOK_FIRST  the desktop's window picture right after start-up (a BMP)
 //   VARTOK_PACK   the data.dat the desktop build made
+//   VARTOK_SITE   the built site's folder, which the offline cases serve
+//                 on ports of their own (the next two after VARTOK_URL's)
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
+import {spawn} from 'node:child_process';
+import {once} from 'node:events';
+import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {get} from 'node:http';
+import {connect} from 'node:net';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {deflateSync, inflateSync} from 'node:zlib';
 import puppeteer from 'puppeteer-core';
@@ -144,6 +151,43 @@ function song(place) {
   return {title: field('title'), artist: field('author')};
 }
 
+const pause = ms => new Promise(r => setTimeout(r, ms));
+
+// A server of the site (web/serve.mjs) that a case can stop: over folder,
+// on port, taking connections once this resolves.
+async function serveSite(folder, port) {
+  const server = spawn(process.execPath, ['web/serve.mjs', folder, String(port)], {stdio: 'ignore'});
+  const answers = () => new Promise(resolve => {
+    const socket = connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
+    socket.on('error', () => resolve(false));
+  });
+  for (let i = 0; i < 50 && !(await answers()); ++i) await pause(100);
+  return {at: `http://127.0.0.1:${port}/`,
+          stop: async () => {
+            if (server.exitCode !== null || server.signalCode !== null) return;
+            const exited = once(server, 'exit');
+            server.kill();
+            await exited;
+          }};
+}
+
+// Waits until the page's site is kept for offline visits: its service
+// worker has cached every file and answers the page.
+const waitForKeeping = page =>
+  page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
+
+// Asks the page again, until ask answers true or ten seconds pass, through
+// the page's own reloads (which end the context an answer was asked in).
+async function until(page, ask, what) {
+  const since = Date.now();
+  for (;;) {
+    const answer = await page.evaluate(ask).catch(() => false);
+    if (answer) return;
+    assert.ok(Date.now() - since < 10000, what);
+    await pause(100);
+  }
+}
+
 // The meters' segments as the canvas shows them at 1x, as one string.
 const metersNow = page => page.evaluate(({left, top, right, bottom}) =>
   document.getElementById('window').getContext('2d').getImageData(left, top, right - left, bottom - top).data.join(),
@@ -185,12 +229,25 @@ for (const kind of browsers) describe(kind.name, () => {
   // A page at a viewport, with its errors and alert boxes kept. files, when
   // given, answers the requests for some of the site's files (by name)
   // instead of the server: a {status, body} to send for each.
-  async function open({width = 1000, height = 700, ratio = 1, touch = false, files, at = url} = {}) {
-    const page = await browser.newPage();
+  // Each page has a browser context of its own, so the service worker one
+  // page leaves does not answer the next one's requests.
+  // before, when given, runs in the page before its own scripts.
+  // A page in the browser's own context instead (shared), for what a
+  // browser offers only outside private windows.
+  async function open({width = 1000, height = 700, ratio = 1, touch = false, files, at = url, before,
+                       shared = false} = {}) {
+    const context = shared ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+    const page = await context.newPage();
+    const closePage = page.close.bind(page);
+    page.close = async () => {
+      await closePage();
+      if (!shared) await context.close();
+    };
     const seen = {errors: [], boxes: []};
     page.on('pageerror', e => seen.errors.push(e.message));
     page.on('dialog', d => { seen.boxes.push(d.message()); d.accept(); });
     await page.setViewport({width, height, deviceScaleFactor: ratio, isMobile: touch, hasTouch: touch});
+    if (before) await page.evaluateOnNewDocument(before);
     if (files) {
       await page.setRequestInterception(true);
       page.on('request', r => {
@@ -411,6 +468,44 @@ for (const kind of browsers) describe(kind.name, () => {
     await page.close();
   });
 
+  test('the media session\'s actions run the disk\'s: next, previous, pause, play and stop', async () => {
+    const {page, seen} = await open({before: () => {
+      // The handlers as the page sets them, for the case to call as a
+      // phone's lock screen or a laptop's media keys would.
+      const set = navigator.mediaSession.setActionHandler.bind(navigator.mediaSession);
+      window.mediaHandlers = {};
+      navigator.mediaSession.setActionHandler = (name, handler) => {
+        window.mediaHandlers[name] = handler;
+        set(name, handler);
+      };
+    }});
+    await waitForWindow(page);
+    const now = () => page.evaluate(() => ({
+      title: navigator.mediaSession.metadata && navigator.mediaSession.metadata.title,
+      state: navigator.mediaSession.playbackState,
+    }));
+    const steps = [
+      [null, {title: song(0).title, state: 'playing'}],
+      ['nexttrack', {title: song(1).title, state: 'playing'}],
+      ['nexttrack', {title: song(2).title, state: 'playing'}],
+      ['previoustrack', {title: song(1).title, state: 'playing'}],
+      ['pause', {title: song(1).title, state: 'paused'}],
+      ['play', {title: song(1).title, state: 'playing'}],
+      ['stop', {title: song(1).title, state: 'paused'}],
+    ];
+    for (const [action, want] of steps) {
+      if (action) await page.evaluate(name => window.mediaHandlers[name]({action: name}), action);
+      const since = Date.now();
+      while (JSON.stringify(await now()) !== JSON.stringify(want) && Date.now() - since < 3000) await pause(50);
+      assert.deepEqual(await now(), want, `after ${action}`);
+      // The disk's buttons are always there, so every action is offered.
+      assert.deepEqual(await page.evaluate(() => Object.keys(window.mediaHandlers).filter(n => window.mediaHandlers[n]).sort()),
+                       ['nexttrack', 'pause', 'play', 'previoustrack', 'stop'], `after ${action}`);
+    }
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
   test('the page reads the very data.dat the desktop build made', async () => {
     const {page, seen} = await open();
     await waitForWindow(page);
@@ -418,6 +513,107 @@ for (const kind of browsers) describe(kind.name, () => {
     assert.ok(served.equals(readFileSync(process.env.VARTOK_PACK)), 'byte for byte');
     assert.deepEqual(seen.errors, []);
     await page.close();
+  });
+
+  test('the page is an app to install: its manifest names the disk, the icon at 192 and 512, the window\'s colour',
+       async () => {
+    // Chromium installs nothing from a private window.
+    const {page, seen} = await open({shared: true});
+    await waitForWindow(page);
+    const {manifest, sizes} = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const manifest = await (await fetch(link.href)).json();
+      const sizes = await Promise.all(manifest.icons.map(icon => new Promise((resolve, reject) => {
+        const image = new Image();
+        image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+        image.onerror = () => reject(new Error(`${icon.src} does not load`));
+        image.src = new URL(icon.src, link.href).href;
+      })));
+      return {manifest, sizes};
+    });
+    assert.deepEqual([manifest.name, manifest.display, manifest.start_url], ['Vartok #1', 'standalone', './']);
+    assert.deepEqual(manifest.icons.map(i => [i.sizes, i.type]), [['192x192', 'image/png'], ['512x512', 'image/png']]);
+    assert.deepEqual(sizes, ['192x192', '512x512'], 'the icons are the sizes they say');
+    // The theme is the window's own slate: its frame, the outer half of the
+    // side strips, in the desktop's picture of it.
+    const frame = readBmp(readFileSync(process.env.VARTOK_FIRST)).pixels[100 * W + 1];
+    assert.equal(manifest.theme_color, `#${frame.toString(16).padStart(6, '0')}`);
+    if (kind.name === 'chromium') {
+      // Chromium's own judgement, once the service worker keeps the site.
+      await waitForKeeping(page);
+      const cdp = await page.createCDPSession();
+      assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    }
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test('once visited, the disk opens again with its server stopped, and plays', async () => {
+    const server = await serveSite(process.env.VARTOK_SITE, Number(new URL(url).port) + 1);
+    try {
+      const {page, seen} = await open({at: server.at});
+      await waitForWindow(page);
+      await waitForKeeping(page);
+      await server.stop();
+      await page.reload();
+      await waitForWindow(page);
+      assert.equal(await page.$eval('#notice', e => e.hidden), true, 'nothing to say');
+      if (kind.sound) {
+        const dark = await metersNow(page);
+        await page.mouse.click(990, 690);
+        await until(page, () => Module.soundState().context === 'running', 'the music starts');
+        const lit = Date.now();
+        while (await metersNow(page) === dark && Date.now() - lit < 5000) await pause(50);
+        assert.notEqual(await metersNow(page), dark, 'the meters light: the player came from the cache too');
+      }
+      assert.deepEqual(seen.errors, []);
+      await page.close();
+    } finally {
+      await server.stop();
+    }
+  });
+
+  test('a new build replaces the kept one once the disk is opened again, and the old cache goes', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'vartok-site-'));
+    cpSync(process.env.VARTOK_SITE, folder, {recursive: true});
+    const server = await serveSite(folder, Number(new URL(url).port) + 2);
+    // Pages of one context of the case's own, which outlives them.
+    const context = await browser.createBrowserContext();
+    const errors = [];
+    const visit = async () => {
+      const page = await context.newPage();
+      page.on('pageerror', e => errors.push(e.message));
+      await page.goto(server.at);
+      return page;
+    };
+    try {
+      let page = await visit();
+      await waitForWindow(page);
+      await waitForKeeping(page);
+      assert.equal((await page.evaluate(() => caches.keys())).length, 1);
+      // The next build: a page that says so, and its worker's new version.
+      const edit = (file, change) => writeFileSync(join(folder, file), change(readFileSync(join(folder, file), 'utf8')));
+      edit('index.html', text => text.replace('<body>', '<body data-build="next">'));
+      edit('service_worker.js', text => text.replace(/^const version = '[^']*';$/m, "const version = 'next';"));
+      // Reloaded, the page is the kept build while the new one is fetched
+      // beside it.
+      await page.reload();
+      await until(page, () => navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting)),
+                  'the new build waits');
+      assert.equal(await page.evaluate(() => document.body.dataset.build), undefined, 'the kept build meanwhile');
+      // Closed and opened again, the disk is the new build, and only its
+      // cache is left.
+      await page.close();
+      page = await visit();
+      await until(page, () => document.body.dataset.build === 'next', 'the new build opens');
+      await waitForWindow(page);
+      assert.deepEqual(await page.evaluate(() => caches.keys()), ['vartok-next']);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+      await server.stop();
+      rmSync(folder, {recursive: true, force: true});
+    }
   });
 
   test('a drag by the top bar moves the window on the page, and keeps it there', async () => {
@@ -494,7 +690,7 @@ for (const kind of browsers) describe(kind.name, () => {
     await waitForWindow(page);
     const scroller = {left: 8, top: 6, right: 212, bottom: 19};
     const firstLine = region(await canvasPixels(page), W, scroller);
-    const other = await browser.newPage();
+    const other = await page.browserContext().newPage();
     await other.bringToFront();
     assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
     const hidden = await canvasPixels(page);
