@@ -30,16 +30,31 @@ if ! command -v node >/dev/null; then
 fi
 
 # apt-get source needs the archive's source lines, which a machine set up
-# for binaries alone lacks.
+# for binaries alone lacks: each of the release, its updates and its security
+# archive (where a fixed libopenmpt would come from) that has none gets a
+# deb-src stanza, in one file of ours.
 source_lines() {
-  grep -rqs '^[[:space:]]*\(Types:.*deb-src\|deb-src\)' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
+  local codename have file=/etc/apt/sources.list.d/vartok-web-sources.sources wanted=()
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  have=$(apt-get indextargets --format '$(CODENAME)' 'Identifier: Sources' | sort -u)
+  for suite in "$codename" "$codename-updates" "$codename-security"; do
+    grep -qxF "$suite" <<<"$have" || wanted+=("$suite")
+  done
+  [[ ${#wanted[@]} -eq 0 ]] && return 0
   if [[ $(id -u) -ne 0 ]]; then
-    echo "apt-get source needs deb-src lines in /etc/apt/sources.list.d/; add them as root." >&2
+    echo "apt-get source needs deb-src lines for ${wanted[*]} in /etc/apt/sources.list.d/; add them as root." >&2
     exit 1
   fi
-  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$codename" "$codename" >/etc/apt/sources.list.d/vartok-web-sources.sources
+  {
+    [[ -f $file ]] && cat "$file" && echo
+    for suite in "${wanted[@]}"; do
+      archive=debian
+      [[ $suite == *-security ]] && archive=debian-security
+      printf 'Types: deb-src\nURIs: http://deb.debian.org/%s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n' \
+        "$archive" "$suite"
+    done
+  } >"$file.new"
+  mv "$file.new" "$file"
   apt-get update -qq
 }
 
