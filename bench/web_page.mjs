@@ -55,6 +55,11 @@ const median = values => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
+// A context is closed only once the page's service worker has kept the
+// site: chromium's DevTools connection answers nothing more after a context
+// closes under a worker that is still installing.
+const settled = page => page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
+
 const browser = await puppeteer.launch({
   executablePath: process.env.VARTOK_CHROMIUM || '/usr/bin/chromium',
   headless: true,
@@ -69,12 +74,14 @@ try {
     await page.evaluateOnNewDocument(watchCanvas);
     await page.goto(url);
     firsts.push(await (await page.waitForFunction(() => window.vartokBench.first, {timeout: 10000})).jsonValue());
+    await settled(page);
     await context.close();
   }
   console.log(`navigation to the first frame on the canvas: median ${median(firsts).toFixed(0)} ms ` +
               `of ${firsts.length} runs (${firsts.map(t => t.toFixed(0)).join(', ')}; goal within 1000 ms)`);
 
-  const page = await browser.newPage();
+  const framesContext = await browser.createBrowserContext();
+  const page = await framesContext.newPage();
   await page.setViewport({width: 1000, height: 700});
   await page.evaluateOnNewDocument(watchCanvas);
   await page.goto(url);
@@ -95,6 +102,8 @@ try {
   console.log(`main thread a frame: ${(1000 * task / counted.drawn).toFixed(2)} ms of tasks, ` +
               `${(1000 * script / counted.drawn).toFixed(2)} ms of it script ` +
               `(${(100 * task / counted.elapsed).toFixed(1)} % of the main thread)`);
+  await settled(page);
+  await framesContext.close();
 
   // The gesture's time, taken by a listener ahead of the page's own, and the
   // first report the page's sound mirror holds with a level above silence.
@@ -122,6 +131,7 @@ try {
     await soundPage.evaluateOnNewDocument(watchCanvas);
     await soundPage.goto(url);
     sounds.push(await firstSound(soundPage));
+    await settled(soundPage);
     await context.close();
   }
   console.log(`the first gesture to the first level heard: median ${median(sounds).toFixed(0)} ms ` +
