@@ -45,8 +45,13 @@ notice.button.addEventListener('click', () => window.location.reload());
 // A newer build is fetched beside the kept one and takes over once no page
 // of the disk is open, so a page never meets another build's files.
 const workers = window.isSecureContext && 'serviceWorker' in navigator ? navigator.serviceWorker : null;
+let keeping = null;  // the worker's registration, once asked for
 function keepForOffline() {
-  if (workers) workers.register('service_worker.js').catch(error => console.warn(`Offline visits are off: ${error.message}`));
+  if (!workers) return;
+  keeping = workers.register('service_worker.js').catch(error => {
+    console.warn(`Offline visits are off: ${error.message}`);
+    return null;
+  });
 }
 // A file of the site, fetched whole and read as how ('text' or
 // 'arrayBuffer'): {body}, or {problem} saying why it did not come. It never

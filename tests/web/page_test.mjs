@@ -171,6 +171,13 @@ async function serveSite(folder, port) {
           }};
 }
 
+// Waits until the service worker the page registered, if it did, is
+// active (ten seconds at most): chromium's DevTools connection answers
+// nothing more once a context is closed under a worker still installing.
+const settle = page => page.evaluate(() => Promise.race([
+  typeof keeping === 'object' && keeping !== null && keeping.then(r => r && navigator.serviceWorker.ready),
+  new Promise(resolve => setTimeout(resolve, 10000))])).catch(() => {});
+
 // Waits until the page's site is kept for offline visits: its service
 // worker has cached every file and answers the page.
 const waitForKeeping = page =>
@@ -240,6 +247,7 @@ for (const kind of browsers) describe(kind.name, () => {
     const page = await context.newPage();
     const closePage = page.close.bind(page);
     page.close = async () => {
+      await settle(page);
       await closePage();
       if (!shared) await context.close();
     };
@@ -603,12 +611,14 @@ for (const kind of browsers) describe(kind.name, () => {
       assert.equal(await page.evaluate(() => document.body.dataset.build), undefined, 'the kept build meanwhile');
       // Closed and opened again, the disk is the new build, and only its
       // cache is left.
+      await settle(page);
       await page.close();
       page = await visit();
       await until(page, () => document.body.dataset.build === 'next', 'the new build opens');
       await waitForWindow(page);
       assert.deepEqual(await page.evaluate(() => caches.keys()), ['vartok-next']);
       assert.deepEqual(errors, []);
+      await settle(page);
     } finally {
       await context.close();
       await server.stop();
