@@ -58,12 +58,14 @@ source_lines() {
   apt-get update -qq
 }
 
-# zlib's source, once.
+# zlib's source, once: the version of the desktop's zlib1g, not the newest
+# the source lines name (an archive's security pool may list a source it
+# does not serve).
 zlib_dir=build-web/zlib-source
 if ! compgen -G "$zlib_dir/zlib-*/zlib.h" >/dev/null; then
   source_lines
   mkdir -p "$zlib_dir"
-  (cd "$zlib_dir" && apt-get source -qq zlib)
+  (cd "$zlib_dir" && apt-get source -qq "zlib=$(dpkg-query -W -f='${source:Version}' zlib1g)")
 fi
 
 # libopenmpt for the page's player, compiled from Debian's source of the very
