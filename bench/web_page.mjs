@@ -65,26 +65,33 @@ const browser = await puppeteer.launch({
   headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--mute-audio'],
 });
+// The site in a page of a browser context of its own (so nothing comes from
+// another page's cache or service worker), watched from before its scripts;
+// close() ends the context once the worker has kept the site.
+async function openSite() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({width: 1000, height: 700});
+  await page.evaluateOnNewDocument(watchCanvas);
+  await page.goto(url);
+  page.closeSite = async () => {
+    await settled(page);
+    await context.close();
+  };
+  return page;
+}
+
 try {
   const firsts = [];
   for (let i = 0; i < Number(runs); ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport({width: 1000, height: 700});
-    await page.evaluateOnNewDocument(watchCanvas);
-    await page.goto(url);
+    const page = await openSite();
     firsts.push(await (await page.waitForFunction(() => window.vartokBench.first, {timeout: 10000})).jsonValue());
-    await settled(page);
-    await context.close();
+    await page.closeSite();
   }
   console.log(`navigation to the first frame on the canvas: median ${median(firsts).toFixed(0)} ms ` +
               `of ${firsts.length} runs (${firsts.map(t => t.toFixed(0)).join(', ')}; goal within 1000 ms)`);
 
-  const framesContext = await browser.createBrowserContext();
-  const page = await framesContext.newPage();
-  await page.setViewport({width: 1000, height: 700});
-  await page.evaluateOnNewDocument(watchCanvas);
-  await page.goto(url);
+  const page = await openSite();
   await page.waitForFunction(() => window.vartokBench.first, {timeout: 10000});
   await new Promise(r => setTimeout(r, 1000));  // past the start's first frames
   const before = await page.metrics();
@@ -102,8 +109,7 @@ try {
   console.log(`main thread a frame: ${(1000 * task / counted.drawn).toFixed(2)} ms of tasks, ` +
               `${(1000 * script / counted.drawn).toFixed(2)} ms of it script ` +
               `(${(100 * task / counted.elapsed).toFixed(1)} % of the main thread)`);
-  await settled(page);
-  await framesContext.close();
+  await page.closeSite();
 
   // The gesture's time, taken by a listener ahead of the page's own, and the
   // first report the page's sound mirror holds with a level above silence.
@@ -125,22 +131,14 @@ try {
   };
   const sounds = [];
   for (let i = 0; i < Number(runs); ++i) {
-    const context = await browser.createBrowserContext();
-    const soundPage = await context.newPage();
-    await soundPage.setViewport({width: 1000, height: 700});
-    await soundPage.evaluateOnNewDocument(watchCanvas);
-    await soundPage.goto(url);
+    const soundPage = await openSite();
     sounds.push(await firstSound(soundPage));
-    await settled(soundPage);
-    await context.close();
+    await soundPage.closeSite();
   }
   console.log(`the first gesture to the first level heard: median ${median(sounds).toFixed(0)} ms ` +
               `of ${sounds.length} runs (${sounds.map(t => t.toFixed(0)).join(', ')})`);
 
-  const listening = await browser.newPage();
-  await listening.setViewport({width: 1000, height: 700});
-  await listening.evaluateOnNewDocument(watchCanvas);
-  await listening.goto(url);
+  const listening = await openSite();
   await firstSound(listening);
   const start = await listening.evaluate(() => Module.soundState());
   await new Promise(r => setTimeout(r, Number(listen) * 1000));

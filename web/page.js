@@ -53,6 +53,7 @@ function keepForOffline() {
     return null;
   });
 }
+
 // A file of the site, fetched whole and read as how ('text' or
 // 'arrayBuffer'): {body}, or {problem} saying why it did not come. It never
 // rejects, so a file that fails before anyone waits for it leaves no uncaught
@@ -69,11 +70,25 @@ function notLoaded(problem) {
   end('Vartok #1 could not be loaded.', [problem], 'Reload');
 }
 
-// The site's files as they come (begin fetches them).
-let pack, wasm, script, player;
+// The pack and the program's two files, fetched side by side. A pack that
+// did not come is left out of the file system, so the program meets it as
+// the desktop program meets a missing file.
+const pack = fetchWhole('data.dat', 'arrayBuffer').then(
+  got => got.problem ? (packProblem = got.problem, null) : new Uint8Array(got.body));
+const wasm = fetchWhole('vartok.wasm', 'arrayBuffer');
+const script = fetchWhole('vartok.js', 'text');
+// The module player (openmpt.wasm): the page checks each module with it
+// before the program may play it, and hands its bytes to the audio worklet,
+// which instantiates its own.
+const playerWasm = fetchWhole('openmpt.wasm', 'arrayBuffer');
+const player = playerWasm.then(got => got.problem ? {problem: got.problem}
+  : import('./openmpt_player.mjs').then(
+      code => code.openPlayerAsync(got.body).then(opened => ({player: opened.player, bytes: got.body}),
+                                                  error => ({problem: `openmpt.wasm: ${error.message}`})),
+      error => ({problem: `openmpt_player.mjs: ${error.message}`})));
 
 var Module = {
-  // The program's code, compiled from the bytes begin fetched; a file that
+  // The program's code, compiled from the bytes fetched above; a file that
   // did not come or does not compile stops the page here, before the program
   // has run.
   instantiateWasm: (imports, receive) => {
@@ -125,27 +140,6 @@ window.addEventListener('unhandledrejection', e => end(`Vartok #1 stopped: ${e.r
 if (typeof WebAssembly !== 'object') {
   end('Vartok #1 needs a browser with WebAssembly.', [], '');
 } else {
-  begin();
-}
-
-function begin() {
-  // The pack and the program's two files, fetched side by side. A pack that
-  // did not come is left out of the file system, so the program meets it as
-  // the desktop program meets a missing file.
-  pack = fetchWhole('data.dat', 'arrayBuffer').then(
-    got => got.problem ? (packProblem = got.problem, null) : new Uint8Array(got.body));
-  wasm = fetchWhole('vartok.wasm', 'arrayBuffer');
-  script = fetchWhole('vartok.js', 'text');
-  // The module player (openmpt.wasm): the page checks each module with it
-  // before the program may play it, and hands its bytes to the audio worklet,
-  // which instantiates its own.
-  const playerWasm = fetchWhole('openmpt.wasm', 'arrayBuffer');
-  player = playerWasm.then(got => got.problem ? {problem: got.problem}
-    : import('./openmpt_player.mjs').then(
-        code => code.openPlayerAsync(got.body).then(opened => ({player: opened.player, bytes: got.body}),
-                                                    error => ({problem: `openmpt.wasm: ${error.message}`})),
-        error => ({problem: `openmpt_player.mjs: ${error.message}`})));
-
   // The program's script runs as a function of the Module above rather than
   // from a script element: a script element that does not parse ends in an
   // uncaught error, while a function that does not compile throws here,

@@ -38,12 +38,8 @@ self.addEventListener('activate', event => {
 // anything else, as the network answers it.
 self.addEventListener('fetch', event => {
   const request = event.request;
-  if (request.method !== 'GET') return;
-  const url = new URL(request.url);
-  url.search = '';
-  url.hash = '';
-  const address = url.href === scope.href ? home : url.href;
-  if (!kept.has(address)) return;
+  const address = request.url === scope.href ? home : request.url;
+  if (request.method !== 'GET' || !kept.has(address)) return;
   event.respondWith(caches.open(cacheName).then(cache => cache.match(address))
     .then(answer => answer || fetch(request)));
 });

@@ -153,6 +153,15 @@ function song(place) {
 
 const pause = ms => new Promise(r => setTimeout(r, ms));
 
+// Waits up to ms for the meters to light (lit) or to fall dark again (not
+// lit), dark being their picture with nothing heard; answers their picture
+// then.
+async function metersBecome(page, dark, lit, ms) {
+  const since = Date.now();
+  while ((await metersNow(page) !== dark) !== lit && Date.now() - since < ms) await pause(50);
+  return metersNow(page);
+}
+
 // A server of the site (web/serve.mjs) that a case can stop: over folder,
 // on port, taking connections once this resolves.
 async function serveSite(folder, port) {
@@ -392,15 +401,11 @@ for (const kind of browsers) describe(kind.name, () => {
     const state = await page.evaluate(() => Module.soundState());
     assert.deepEqual([state.context, state.element, state.sampleRate], ['running', 'playing', 44100]);
     await page.mouse.click(box.left + 47, box.top + 193);  // pause
-    const fell = Date.now();
-    while (await metersNow(page) !== dark && Date.now() - fell < 3000) await new Promise(r => setTimeout(r, 50));
-    assert.equal(await metersNow(page), dark, 'paused, the meters fall dark');
+    assert.equal(await metersBecome(page, dark, false, 3000), dark, 'paused, the meters fall dark');
     await new Promise(r => setTimeout(r, 300));
     assert.equal(await metersNow(page), dark, 'and stay dark');
     await page.mouse.click(box.left + 33, box.top + 193);  // play
-    const back = Date.now();
-    while (await metersNow(page) === dark && Date.now() - back < 3000) await new Promise(r => setTimeout(r, 50));
-    assert.notEqual(await metersNow(page), dark, 'playing again');
+    assert.notEqual(await metersBecome(page, dark, true, 3000), dark, 'playing again');
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
@@ -413,9 +418,7 @@ for (const kind of browsers) describe(kind.name, () => {
     const title = region(await canvasPixels(page), W, titlePanel);
     await page.keyboard.press('ArrowRight');  // next
     await page.waitForFunction(() => document.getElementById('sound-hint').hidden, {timeout: 10000});
-    const lit = Date.now();
-    while (await metersNow(page) === dark && Date.now() - lit < 5000) await new Promise(r => setTimeout(r, 50));
-    assert.notEqual(await metersNow(page), dark, 'the meters light');
+    assert.notEqual(await metersBecome(page, dark, true, 5000), dark, 'the meters light');
     assert.notDeepEqual(region(await canvasPixels(page), W, titlePanel), title, 'the next song\'s title');
     assert.deepEqual(seen.errors, []);
     await page.close();
@@ -570,9 +573,8 @@ for (const kind of browsers) describe(kind.name, () => {
         const dark = await metersNow(page);
         await page.mouse.click(990, 690);
         await until(page, () => Module.soundState().context === 'running', 'the music starts');
-        const lit = Date.now();
-        while (await metersNow(page) === dark && Date.now() - lit < 5000) await pause(50);
-        assert.notEqual(await metersNow(page), dark, 'the meters light: the player came from the cache too');
+        assert.notEqual(await metersBecome(page, dark, true, 5000), dark,
+                        'the meters light: the player came from the cache too');
       }
       assert.deepEqual(seen.errors, []);
       await page.close();
