@@ -44,6 +44,27 @@ double IntegratedLoudness(const Rendering& r, const std::vector<std::pair<size_t
   return value;
 }
 
+// The RMS level of both channels over the frame ranges together, dB of full
+// scale; kNoFigure for none, -1e9 for silence.
+double RangesRmsDb(const Rendering& r, const std::vector<std::pair<size_t, size_t>>& ranges) {
+  double sum = 0;
+  size_t count = 0;
+  for (const auto& range : ranges)
+    for (size_t i = range.first; i < std::min(range.second, r.frames()); ++i) {
+      sum += static_cast<double>(r.left[i]) * r.left[i] + static_cast<double>(r.right[i]) * r.right[i];
+      count += 2;
+    }
+  if (count == 0) return kNoFigure;
+  return sum > 0 ? 10 * std::log10(sum / static_cast<double>(count)) : -1e9;
+}
+
+double LeadIn(const Rendering& r, size_t end) {
+  const size_t window = static_cast<size_t>(std::lround(kLeadInWindow * r.rate));
+  for (size_t at = 0; window > 0 && at + window <= end; at += window)
+    if (RmsDb(r, at, at + window) > kLeadInDb) return static_cast<double>(at) / r.rate;
+  return kNoFigure;
+}
+
 void MeasureLoudnessFigures(const Rendering& r, SongAnalysis* out) {
   LoudnessFigures& l = out->loudness;
   const size_t pass = std::min(static_cast<size_t>(r.passFrames), r.frames());
@@ -54,12 +75,16 @@ void MeasureLoudnessFigures(const Rendering& r, SongAnalysis* out) {
   const std::vector<float> mono = Downmix(r, 0, pass);
   Spectrogram spectrum = ComputeSpectrogram(mono, r.rate, kWindow, kHop);
   const MelFrames bands = MelBands(mono, r.rate);
+  l.frameCentroid = FrameCentroid(mono, r.rate);
+  l.leadIn = LeadIn(r, pass);
   out->timbre = TimbreOf(bands);
   out->repetition = LiteralRepetition(bands);
+  double rms[kSectionKinds];
   for (int k = 0; k < kSectionKinds; ++k) {
     std::vector<std::pair<size_t, size_t>> ranges;
     for (const SectionPlay& s : out->sections)
       if (static_cast<int>(s.kind) == k && s.to > s.from) ranges.emplace_back(s.from, s.to);
+    rms[k] = RangesRmsDb(r, ranges);
     if (ranges.empty()) continue;
     l.level[k] = IntegratedLoudness(r, ranges, false);
     l.centroid[k] = SpectralCentroid(spectrum, ranges);
@@ -72,6 +97,7 @@ void MeasureLoudnessFigures(const Rendering& r, SongAnalysis* out) {
   const int verse = static_cast<int>(SectionKind::Verse), chorus = static_cast<int>(SectionKind::Chorus);
   l.chorusMinusVerseDb = l.level[chorus] - l.level[verse];
   l.chorusMinusVerseHz = l.centroid[chorus] - l.centroid[verse];
+  l.chorusOverVerseRmsDb = rms[chorus] - rms[verse];
   // LoopLevelChange's measure, on this rendering: it runs 2 s into the
   // second pass, so the song is rendered once for every figure.
   const size_t side = static_cast<size_t>(kLoopSide * r.rate);
@@ -80,6 +106,30 @@ void MeasureLoudnessFigures(const Rendering& r, SongAnalysis* out) {
 }
 
 }  // namespace
+
+double FrameCentroid(const std::vector<float>& mono, int rate) {
+  std::vector<double> power, centroid;
+  const double binHz = static_cast<double>(rate) / kMelWindow;
+  ForEachSpectrum(mono, kMelWindow, kMelHop, [&](size_t, const float* p) {
+    double total = 0, weighted = 0;
+    for (int b = 1; b <= kMelWindow / 2; ++b) {
+      total += p[b];
+      weighted += p[b] * b * binHz;
+    }
+    power.push_back(total);
+    centroid.push_back(total > 0 ? weighted / total : 0);
+  });
+  if (power.empty()) return 0;
+  const double loudest = *std::max_element(power.begin(), power.end());
+  double sum = 0;
+  int frames = 0;
+  for (size_t f = 0; f < power.size(); ++f)
+    if (loudest > 0 && power[f] > 0 && power[f] >= loudest * 1e-4) {
+      sum += centroid[f];
+      ++frames;
+    }
+  return frames ? sum / frames : 0;
+}
 
 bool AnalyseSong(const std::vector<uint8_t>& module, const SongLabels& labels, const AnalysisOptions& options,
                  SongAnalysis* out, std::string* error) {
@@ -98,7 +148,16 @@ bool AnalyseSong(const std::vector<uint8_t>& module, const SongLabels& labels, c
   if (!options.keepSpectrogram) out->spectrogram = Spectrogram();
 
   if (!options.readInstruments) return true;
-  if (!ReadInstruments(module, &out->instruments, error)) return false;
+  std::string unread;
+  if (!ReadInstruments(module, &out->instruments, &unread)) {
+    if (options.instrumentsRequired) {
+      *error = unread;
+      return false;
+    }
+    // Heard instead, for what they sound like; never compared byte by byte.
+    if (!HearInstruments(module, &out->instruments, error)) return false;
+    return true;
+  }
   if (options.listenToInstruments)
     for (const ModuleInstrument& in : out->instruments) out->sounds.push_back(ListenTo(in));
   return true;
@@ -106,14 +165,6 @@ bool AnalyseSong(const std::vector<uint8_t>& module, const SongLabels& labels, c
 
 namespace {
 
-// Groups keyed by text, most songs first.
-std::vector<Shared> Ranked(const std::map<std::string, std::set<int>>& groups) {
-  std::vector<Shared> list;
-  for (const auto& g : groups) list.push_back(Shared{g.first, std::vector<int>(g.second.begin(), g.second.end())});
-  std::stable_sort(list.begin(), list.end(),
-                   [](const Shared& a, const Shared& b) { return a.songs.size() > b.songs.size(); });
-  return list;
-}
 
 int Find(std::vector<int>& parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
@@ -146,6 +197,14 @@ std::vector<int> AlikeGroups(const std::vector<std::vector<size_t>>& near) {
 }
 
 }  // namespace
+
+std::vector<Shared> Ranked(const std::map<std::string, std::set<int>>& groups) {
+  std::vector<Shared> list;
+  for (const auto& g : groups) list.push_back(Shared{g.first, std::vector<int>(g.second.begin(), g.second.end())});
+  std::stable_sort(list.begin(), list.end(),
+                   [](const Shared& a, const Shared& b) { return a.songs.size() > b.songs.size(); });
+  return list;
+}
 
 const char* HabitName(Habit habit) {
   constexpr const char* kNames[kHabits] = {"vibrato",      "portamento", "pitch slide", "arpeggio",

@@ -42,6 +42,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,7 @@ struct SectionSignature {
   uint32_t lineUp = 0;  // a bit a channel
   double density = kNoFigure;
   double pitch = kNoFigure;
+  double leadPitch = kNoFigure;  // the mean pitch of the lead channel's notes
   double level = kNoFigure;
   double brightness = kNoFigure;
 };
@@ -107,10 +110,27 @@ struct LoudnessFigures {
   double centroid[kSectionKinds];  // Hz; kNoFigure when not played
   double chorusMinusVerseDb = kNoFigure, chorusMinusVerseHz = kNoFigure;
   double loopChange = kNoFigure;  // dB, LoopLevelChange
+  // The chorus over the verse in plain RMS (both channels over every frame
+  // of the kind's sections), dB.
+  double chorusOverVerseRmsDb = kNoFigure;
+  // Seconds from the start to the first 10 ms window (of consecutive ones)
+  // whose RMS is above kLeadInDb; kNoFigure when none is.
+  double leadIn = kNoFigure;
+  // The spectral centroid frame by frame (FrameCentroid), Hz.
+  double frameCentroid = kNoFigure;
   LoudnessFigures() {
     for (int k = 0; k < kSectionKinds; ++k) level[k] = centroid[k] = kNoFigure;
   }
 };
+
+constexpr double kLeadInDb = -40;
+constexpr double kLeadInWindow = 0.01;  // seconds
+
+// The mean over frames of each frame's spectral centroid (the power-weighted
+// mean frequency of its bins): the mono samples in kMelWindow-frame Hann
+// windows every kMelHop frames, the frames whose power lies within 40 dB of
+// the loudest frame's. 0 for silence.
+double FrameCentroid(const std::vector<float>& mono, int rate);
 
 struct MelodyFigures {
   int onsets = 0;           // lead notes struck in one pass
@@ -130,6 +150,53 @@ struct StructureFigures {
   int orders = 0;                   // order entries up to the song's end
   double patternReuse = kNoFigure;  // share of them playing a pattern played before
 };
+
+// How a song moves from one section into the next, read off its pattern
+// data at each section boundary (the first order of every section played
+// but the first): the last bar before it (the labels' bar, counted back from
+// the boundary) on the drums and hats channels, as the set of (row in the
+// bar, drum) its notes strike, each drum named by its instrument's name
+// (DrumNamed); the roles striking a note in the last half of that bar; and
+// whether the drums or hats strike a crash on the section's first row. A
+// last bar equal to the song's most common drum bar is no fill. Two ways
+// into a chorus differ in their fill or in their last half's roles.
+struct SectionEntry {
+  SectionKind kind = SectionKind::Verse;  // the section entered
+  int order = 0;                          // its first order
+  std::string fill;                       // "0 kick, 4 snare, 14 tom"; empty: no fill
+  std::string lastHalf;                   // "lead bass drums", in channel order
+  bool crash = false;
+};
+
+// A chorus set against the nearest verse played before it (the first verse,
+// for a chorus before every verse): the roles in its line-up that the
+// verse's lacks, the echo aside, and how far its lead's mean pitch lies
+// above the verse's, in semitones. It lifts when it adds a role or its lead
+// rises kLeadRise or more.
+constexpr double kLeadRise = 5;
+struct ChorusLift {
+  int order = 0;  // the chorus's first order
+  std::vector<std::string> adds;
+  double leadRise = kNoFigure;
+  bool lifts() const { return !adds.empty() || leadRise >= kLeadRise; }
+};
+
+struct MoveFigures {
+  std::vector<SectionEntry> entries;  // in playing order
+  int chorusEntries = 0;
+  int chorusWays = 0;     // ways into the chorus that differ
+  int chorusCrashes = 0;  // chorus entries with a crash on their first row
+  std::vector<ChorusLift> choruses;  // every chorus played, against its verse
+  std::string breakLineUp;  // the first break's line-up as roles, "lead echo pad"; empty: no break
+  bool echo = false;        // a channel echoes the lead
+  int oddSections = 0;      // sections played whose bars are no multiple of four
+  double notesPerSecond = kNoFigure;  // notes struck on every channel over one pass, a second
+};
+
+// The drum an instrument's name names: "kick", "snare", "tom", "closed
+// hat", "open hat" or "crash" (a "kick and crash" is a crash), from the
+// names trackers give them ("bd", "sd", "hihat", ...); empty for none.
+std::string DrumNamed(const std::string& instrumentName);
 
 // What makes two songs sound alike at once, beyond their timbre: the tempo,
 // the drum kit (the drums channel's kick, the instrument struck most on the
@@ -174,6 +241,7 @@ struct SongAnalysis {
   LoudnessFigures loudness;
   MelodyFigures melody;
   StructureFigures structure;
+  MoveFigures moves;  // the section records' figures: none without labels
   SongTraits traits;
   std::vector<HabitUse> habits = std::vector<HabitUse>(kHabits);  // by Habit
   Timbre timbre;                   // of the pass
@@ -190,6 +258,7 @@ struct SongAnalysis {
 struct AnalysisOptions {
   bool keepSpectrogram = false;
   bool readInstruments = true;  // XM and IT with plain samples only
+  bool instrumentsRequired = true;  // else a module whose instruments cannot be read is analysed without them
   bool listenToInstruments = true;
 };
 
@@ -219,6 +288,9 @@ struct Shared {
   std::vector<int> songs;
 };
 
+// Groups keyed by what they share, most songs first.
+std::vector<Shared> Ranked(const std::map<std::string, std::set<int>>& groups);
+
 struct DiskReuse {
   std::vector<Shared> forms;
   std::vector<Shared> progressions;  // a progression with the kinds and songs that play it
@@ -247,3 +319,21 @@ constexpr int kTooAlike = 3;
 std::vector<std::string> SharedTraits(const SongAnalysis& a, const SongAnalysis& b);
 
 DiskReuse CompareSongs(const std::vector<SongAnalysis>& songs);
+
+// How the songs of a disk move between sections and what drums they play,
+// set side by side: each fill and each break line-up with the songs that
+// play it, most shared first; and the drum samples (the instruments
+// DrumNamed names, read off the files) in groups of alike ones
+// (SamplesAlike with the group's first; no chains).
+struct DiskMoves {
+  std::vector<Shared> fills;
+  std::vector<Shared> breakLineUps;
+  int echoSongs = 0;
+  int chorusEntries = 0, chorusCrashes = 0;
+  int kicks = 0, snares = 0;  // distinct samples
+  // By song: the group of its first kick, snare and closed hat; -1 none.
+  std::vector<int> kick, snare, hat;
+  // The kits whose kick, snare and closed hat are all alike, with their songs.
+  std::vector<Shared> kits;
+};
+DiskMoves CompareMoves(const std::vector<SongAnalysis>& songs);

@@ -1,8 +1,6 @@
 // The pattern-data figures: the lead's onsets, the chords under them, the
 // lead's bars and the sections' progressions, read through libopenmpt's
 // pattern interface over one pass of the order list.
-#include <libopenmpt/libopenmpt.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -10,64 +8,10 @@
 #include <set>
 
 #include "tools/music/report/analysis.h"
+#include "tools/music/report/pattern_pass.h"
 
 namespace {
 
-// libopenmpt's own numbers for notes and effects, the same for both formats.
-constexpr int kFirstNote = 1, kLastNote = 120;  // 61 is middle C
-constexpr int kNoteFade = 253, kNoteCut = 254, kNoteOff = 255;
-constexpr int kEffectArpeggio = 1;
-constexpr int kEffectTonePortamento = 4, kEffectTonePortamentoVolume = 6;  // a glide, not a new note
-// The order list's end of the song ("---"); its other out-of-range entries
-// ("+++") are skipped.
-constexpr int kEndOfSong = 0xFFFF;
-constexpr int kEffectExtended = 19, kEffectExtendedIt = 20;  // E.. and S..: 0xCx cuts after x ticks
-
-struct Cell {
-  int note = 0, instrument = 0, volumeEffect = 0, effect = 0, param = 0;
-};
-
-// One pass of the order list, row by row.
-struct Pass {
-  int channels = 0;
-  std::vector<int> order, row;  // of each step
-  std::vector<Cell> cells;      // steps x channels
-  const Cell& at(size_t step, int channel) const { return cells[step * channels + channel]; }
-  size_t steps() const { return order.size(); }
-};
-
-Pass ReadPass(openmpt_module* mod) {
-  Pass pass;
-  pass.channels = openmpt_module_get_num_channels(mod);
-  const int patterns = openmpt_module_get_num_patterns(mod);
-  for (int o = 0; o < openmpt_module_get_num_orders(mod); ++o) {
-    const int p = openmpt_module_get_order_pattern(mod, o);
-    if (p == kEndOfSong) break;
-    if (p < 0 || p >= patterns) continue;
-    for (int r = 0; r < openmpt_module_get_pattern_num_rows(mod, p); ++r) {
-      pass.order.push_back(o);
-      pass.row.push_back(r);
-      for (int ch = 0; ch < pass.channels; ++ch) {
-        Cell c;
-        c.note = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_NOTE);
-        c.instrument =
-            openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_INSTRUMENT);
-        c.effect = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_EFFECT);
-        c.param = openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_PARAMETER);
-        c.volumeEffect =
-            openmpt_module_get_pattern_row_channel_command(mod, p, r, ch, OPENMPT_MODULE_COMMAND_VOLUMEEFFECT);
-        pass.cells.push_back(c);
-      }
-    }
-  }
-  return pass;
-}
-
-bool IsNote(int note) { return note >= kFirstNote && note <= kLastNote; }
-bool Stops(int note) { return note == kNoteFade || note == kNoteCut || note == kNoteOff; }
-bool CutsAfter(const Cell& c) {
-  return (c.effect == kEffectExtended || c.effect == kEffectExtendedIt) && (c.param >> 4) == 0xC;
-}
 int Class(int pitch) { return ((pitch % 12) + 12) % 12; }
 
 // The note each accompaniment channel sounds, row by row.
@@ -184,7 +128,7 @@ StructureFigures StructureOf(openmpt_module* mod, const Pass& pass) {
     for (int ch = 0; ch < pass.channels; ++ch) {
       for (size_t step = static_cast<size_t>(b) * kBlockRows; step < static_cast<size_t>(b + 1) * kBlockRows; ++step) {
         const Cell& c = pass.at(step, ch);
-        if (IsNote(c.note) && c.effect != kEffectTonePortamento && c.effect != kEffectTonePortamentoVolume) {
+        if (Strikes(c)) {
           busy[static_cast<size_t>(b)][static_cast<size_t>(ch)] = true;
           break;
         }
@@ -213,19 +157,23 @@ void SignSections(const Pass& pass, const SongLabels& labels, std::vector<Sectio
     if (steps.empty()) continue;
     const size_t blocks = std::max<size_t>(1, steps.size() / kBlockRows);
     std::vector<int> busy(static_cast<size_t>(pass.channels), 0);
-    int notes = 0, pitched = 0;
-    double pitchSum = 0;
+    int notes = 0, pitched = 0, leadNotes = 0;
+    double pitchSum = 0, leadSum = 0;
     for (int ch = 0; ch < pass.channels; ++ch) {
       const bool drums = static_cast<size_t>(ch) < labels.channels.size() &&
                          (labels.channels[ch] == Role::Drums || labels.channels[ch] == Role::Hats);
       size_t lastBlock = SIZE_MAX;
       for (size_t i = 0; i < steps.size(); ++i) {
         const Cell& c = pass.at(steps[i], ch);
-        if (!IsNote(c.note) || c.effect == kEffectTonePortamento || c.effect == kEffectTonePortamentoVolume) continue;
+        if (!Strikes(c)) continue;
         ++notes;
         if (!drums) {
           ++pitched;
           pitchSum += c.note;
+        }
+        if (static_cast<size_t>(ch) < labels.channels.size() && labels.channels[ch] == Role::Lead) {
+          ++leadNotes;
+          leadSum += c.note;
         }
         const size_t block = std::min(i / kBlockRows, blocks - 1);
         if (block != lastBlock) ++busy[static_cast<size_t>(ch)];
@@ -237,20 +185,8 @@ void SignSections(const Pass& pass, const SongLabels& labels, std::vector<Sectio
         s.signature.lineUp |= 1u << ch;
     s.signature.density = static_cast<double>(notes) / static_cast<double>(steps.size());
     if (pitched) s.signature.pitch = pitchSum / pitched;
+    if (leadNotes) s.signature.leadPitch = leadSum / leadNotes;
   }
-}
-
-// The instrument (0-based, -1 none) each step's note strikes on the channel:
-// a note without an instrument number plays the channel's last one.
-std::vector<int> StruckInstruments(const Pass& pass, int channel) {
-  std::vector<int> struck(pass.steps(), -1);
-  int last = -1;
-  for (size_t step = 0; step < pass.steps(); ++step) {
-    const Cell& c = pass.at(step, channel);
-    if (c.instrument > 0) last = c.instrument - 1;
-    if (IsNote(c.note)) struck[step] = last;
-  }
-  return struck;
 }
 
 // The instrument struck most often on the steps `where` picks; -1 none.
@@ -428,6 +364,7 @@ bool ReadPatterns(const std::vector<uint8_t>& module, const SongLabels& labels, 
   for (const SectionPlay& s : out->sections) out->form += (out->form.empty() ? "" : " ") + std::string(SectionName(s.kind));
   SignSections(pass, labels, &out->sections);
   out->traits = TraitsOf(mod, pass, labels, *out);
+  ReadMoves(pass, labels, out);
   ReadHabits(pass, labels, out);
   auto sectionAt = [&](int order) -> const SectionPlay* {
     for (const SectionPlay& s : out->sections)

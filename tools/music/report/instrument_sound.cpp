@@ -1,5 +1,8 @@
 #include "tools/music/report/instrument_sound.h"
 
+#include <libopenmpt/libopenmpt.h>
+#include <libopenmpt/libopenmpt_ext.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,6 +68,54 @@ std::vector<uint8_t> OneNoteModule(const ModuleInstrument& in) {
   song.patterns = {pattern};
   song.instruments = {instrument};
   return WriteXm(song);
+}
+
+bool HearInstruments(const std::vector<uint8_t>& module, std::vector<ModuleInstrument>* out, std::string* error) {
+  out->clear();
+  auto load = [&]() {
+    return openmpt_module_ext_create_from_memory(module.data(), module.size(), openmpt_log_func_silent, nullptr,
+                                                 openmpt_error_func_ignore, nullptr,
+                                                 nullptr, nullptr, nullptr);
+  };
+  openmpt_module_ext* probe = load();
+  if (!probe) {
+    *error = "libopenmpt cannot load the module";
+    return false;
+  }
+  openmpt_module* mod = openmpt_module_ext_get_module(probe);
+  const bool instruments = openmpt_module_get_num_instruments(mod) > 0;
+  const int count = instruments ? openmpt_module_get_num_instruments(mod) : openmpt_module_get_num_samples(mod);
+  openmpt_module_ext_destroy(probe);
+  for (int i = 0; i < count; ++i) {
+    // A module of its own for each note, so that none rings into the next.
+    openmpt_module_ext* ext = load();
+    if (!ext) break;
+    openmpt_module* m = openmpt_module_ext_get_module(ext);
+    openmpt_module_ext_interface_interactive interactive{};
+    ModuleInstrument heard;
+    const char* name =
+        instruments ? openmpt_module_get_instrument_name(m, i) : openmpt_module_get_sample_name(m, i);
+    heard.name = name ? name : "";
+    openmpt_free_string(name);
+    heard.middleCRate = kRenderRate;
+    heard.sixteenBit = true;
+    if (openmpt_module_ext_get_interface(ext, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE, &interactive,
+                                         sizeof interactive)) {
+      for (int ch = 0; ch < openmpt_module_get_num_channels(m); ++ch) interactive.set_channel_mute_status(ext, ch, 1);
+      std::vector<float> mono(kSampleFrames, 0.0f);
+      if (interactive.play_note(ext, i, 60, 1.0, 0.0) >= 0)
+        openmpt_module_read_float_mono(m, kRenderRate, mono.size(), mono.data());
+      bool sounds = false;
+      for (float v : mono) {
+        heard.pcm.push_back(static_cast<int16_t>(std::clamp(std::lround(v * 32767.0f), -32768L, 32767L)));
+        sounds = sounds || heard.pcm.back() != 0;
+      }
+      if (!sounds) heard.pcm.clear();
+    }
+    openmpt_module_ext_destroy(ext);
+    out->push_back(heard);
+  }
+  return true;
 }
 
 SoundPrint ListenTo(const ModuleInstrument& instrument) {

@@ -30,6 +30,15 @@ constexpr double kPrintFloorDb = 50, kAlikeDb = 6;
 // not fit the format.
 std::vector<uint8_t> OneNoteModule(const ModuleInstrument& instrument);
 
+// Every instrument of a module the reader cannot read (compressed samples,
+// other formats), heard instead: middle C struck on it alone (the song's own
+// channels muted), kSampleFrames frames of the sound library's mono output
+// at kRenderRate as its pcm, middleCRate the render rate, named by the
+// instrument (a module without instruments: by the sample). SampleSpectrum
+// then hears the note as played, envelope and all. False, with a reason,
+// when the sound library does not load the module.
+bool HearInstruments(const std::vector<uint8_t>& module, std::vector<ModuleInstrument>* out, std::string* error);
+
 // The instrument's print; empty when it makes no sound.
 SoundPrint ListenTo(const ModuleInstrument& instrument);
 

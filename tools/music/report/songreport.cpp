@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,15 @@ struct Column {
 };
 
 double Level(const SongAnalysis& a, SectionKind k) { return a.loudness.level[static_cast<int>(k)]; }
+// The moves' figures are known only for a song with labels.
+double Count(const SongAnalysis& a, int n) { return a.sections.empty() ? kNoFigure : n; }
+double Share(const SongAnalysis& a, int part, int whole) {
+  return a.sections.empty() || whole == 0 ? kNoFigure : static_cast<double>(part) / whole;
+}
+int Lifting(const SongAnalysis& a) {
+  return static_cast<int>(std::count_if(a.moves.choruses.begin(), a.moves.choruses.end(),
+                                        [](const ChorusLift& c) { return c.lifts(); }));
+}
 
 const Column kColumns[] = {
     {"LUFS", "%.1f", [](const SongAnalysis& a) { return a.loudness.pass.integrated; }, 1},
@@ -64,6 +74,13 @@ const Column kColumns[] = {
     {"busy%", "%.0f", [](const SongAnalysis& a) { return a.structure.busyBlocks; }, 100},
     {"reuse%", "%.0f", [](const SongAnalysis& a) { return a.structure.patternReuse; }, 100},
     {"rep%", "%.0f", [](const SongAnalysis& a) { return a.repetition; }, 100},
+    {"in", "%.2f", [](const SongAnalysis& a) { return a.loudness.leadIn; }, 1},
+    {"Hz", "%.0f", [](const SongAnalysis& a) { return a.loudness.frameCentroid; }, 1},
+    {"c/vRMS", "%.1f", [](const SongAnalysis& a) { return a.loudness.chorusOverVerseRmsDb; }, 1},
+    {"n/s", "%.1f", [](const SongAnalysis& a) { return a.moves.notesPerSecond; }, 1},
+    {"ways", "%.0f", [](const SongAnalysis& a) { return Count(a, a.moves.chorusWays); }, 1},
+    {"crash%", "%.0f", [](const SongAnalysis& a) { return Share(a, a.moves.chorusCrashes, a.moves.chorusEntries); }, 100},
+    {"lift%", "%.0f", [](const SongAnalysis& a) { return Share(a, Lifting(a), static_cast<int>(a.moves.choruses.size())); }, 100},
 };
 
 void PrintLegend() {
@@ -75,9 +92,13 @@ void PrintLegend() {
       "of the chord sounding, bars%% the lead bars unlike every earlier one, step%% the strong-beat\n"
       "non-chord tones resolved by step, first the first lead note (s), busy%% the 16-row blocks in which\n"
       "every channel the song uses starts a note, reuse%% the order entries playing a pattern played before,\n"
-      "rep%% the frames whose 4-s window repeats an earlier one within 2 dB, near the timbre distance to the\n"
-      "nearest other song (dB) and that song, shared its sections whose chords (as degrees of the key)\n"
-      "another song plays too.\n\n");
+      "rep%% the frames whose 4-s window repeats an earlier one within 2 dB, in the lead-in (s to the first\n"
+      "10 ms above -40 dBFS), Hz the spectral centroid frame by frame (mean of the frames within 40 dB of the\n"
+      "loudest), c/vRMS the chorus over the verse in plain RMS (dB), n/s notes struck a second on every\n"
+      "channel, ways the different ways into the chorus (fill or last half bar's roles), crash%% the chorus\n"
+      "entries with a crash on their first row, lift%% the choruses that add a role to the verse before them\n"
+      "(the echo aside) or lift its lead 5 semitones, near the timbre distance to the nearest other song (dB)\n"
+      "and that song, shared its sections whose chords (as degrees of the key) another song plays too.\n\n");
 }
 
 // A summary row over the songs' known values of a figure.
@@ -187,6 +208,64 @@ void PrintSections(const std::vector<SongAnalysis>& figures) {
   std::printf("\n");
 }
 
+const char* EntryKind(SectionKind k) {
+  switch (k) {
+    case SectionKind::Intro: return "I";
+    case SectionKind::Verse: return "V";
+    case SectionKind::Chorus: return "C";
+    case SectionKind::Break: return "B";
+    case SectionKind::Outro: return "O";
+  }
+  return "?";
+}
+
+// Each song's way into every section (its fill, numbered across the disk, or
+// "-" for the song's common bar, and "*" for a crash), what each chorus adds
+// to its verse, and its break's line-up; then what the songs share.
+void PrintMoves(const std::vector<SongAnalysis>& figures, const DiskMoves& d) {
+  std::printf("Moves between sections: each entry as its kind (I V C B O), the fill before it (numbered\n"
+              "across the disk; - the song's common bar) and * for a crash on its first row; each chorus's\n"
+              "additions to the verse before it (+role, ^ its lead's rise in semitones); the break's line-up;\n"
+              "sections of bars no multiple of four:\n");
+  std::map<std::string, size_t> number;
+  for (const Shared& f : d.fills) number.emplace(f.what, number.size() + 1);
+  for (const SongAnalysis& a : figures) {
+    if (a.sections.empty()) continue;
+    std::string entries, lifts;
+    for (const SectionEntry& e : a.moves.entries)
+      entries += std::string(entries.empty() ? "" : " ") + EntryKind(e.kind) +
+                 (e.fill.empty() ? "-" : std::to_string(number[e.fill])) + (e.crash ? "*" : "");
+    for (const ChorusLift& c : a.moves.choruses) {
+      std::string one;
+      for (const std::string& r : c.adds) one += "+" + r;
+      one += "^" + Figure(c.leadRise, "%.0f");
+      lifts += (lifts.empty() ? "" : " ") + one;
+    }
+    std::printf("  %-10s %s\n  %10s choruses %s; break %s; odd %d\n", a.entry.c_str(), entries.c_str(), "",
+                lifts.c_str(), a.moves.breakLineUp.empty() ? "-" : a.moves.breakLineUp.c_str(), a.moves.oddSections);
+  }
+  std::printf("\n");
+  std::printf("Fills: %zu different; the most shared in %zu songs\n", d.fills.size(),
+              d.fills.empty() ? size_t{0} : d.fills.front().songs.size());
+  for (const Shared& f : d.fills)
+    if (f.songs.size() > 1) {
+      std::printf("  fill %zu in %zu songs (%s):", number[f.what], f.songs.size(), f.what.c_str());
+      for (int s : f.songs) std::printf(" %s", figures[s].entry.c_str());
+      std::printf("\n");
+    }
+  std::printf("Chorus entries: %d, %d with a crash on their first row\n", d.chorusEntries, d.chorusCrashes);
+  std::printf("Songs with an echo of the lead: %d\n\n", d.echoSongs);
+  PrintShared("Break line-ups", d.breakLineUps, figures);
+}
+
+// The drum samples across the disk, alike ones counted once.
+void PrintDrums(const std::vector<SongAnalysis>& figures, const DiskMoves& d) {
+  std::printf("Drum samples (named by their instruments; alike when their spectra correlate at %.2f or more):\n"
+              "%d different kicks, %d different snares\n",
+              kAlikeCorrelation, d.kicks, d.snares);
+  PrintShared("Kits (kick, snare and closed hat, by their groups)", d.kits, figures);
+}
+
 bool DrawSpectrogram(const SongAnalysis& a, const std::string& dir, std::string* error) {
   std::vector<PictureMark> marks;
   for (const SectionPlay& s : a.sections)
@@ -270,7 +349,8 @@ int main(int argc, char** argv) {
   AnalysisOptions options;
   options.keepSpectrogram = !outDir.empty();
   const bool labelled = IsFolder(inputs[0]);
-  options.readInstruments = labelled;
+  options.instrumentsRequired = labelled;
+  options.listenToInstruments = labelled;
   ForEachInWorkers(songs.size(), [&](size_t i) {
     if (!AnalyseSong(songs[i].module, songs[i].labels, options, &figures[i], &errors[i])) return;
     if (!outDir.empty() && !DrawSpectrogram(figures[i], outDir, &errors[i])) return;
@@ -289,6 +369,9 @@ int main(int argc, char** argv) {
   if (labelled) PrintNeighbours(figures, reuse);
   PrintSections(figures);
   PrintHabits(figures);
+  const DiskMoves moves = CompareMoves(figures);
+  if (labelled) PrintMoves(figures, moves);
+  PrintDrums(figures, moves);
   if (labelled) {
     PrintShared("Forms", reuse.forms, figures);
     PrintShared("Section progressions (degrees of the key)", reuse.progressions, figures);

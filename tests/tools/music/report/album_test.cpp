@@ -165,6 +165,23 @@ void ExpectSongsSoundTheirOwn(const Album& a, const DiskReuse& reuse) {
   }
 }
 
+// The figures of how each song opens, sounds and moves are read off every
+// song: how it opens, its brightness, its chorus over its verse, its note
+// rate and its ways into the chorus.
+void ExpectEverySongIsMeasuredAsItMoves(const Album& a, const DiskMoves& moves) {
+  for (const SongAnalysis& s : a.songs) {
+    SCOPED_TRACE(s.entry);
+    EXPECT_FALSE(std::isnan(s.loudness.leadIn)) << "the song never sounds";
+    EXPECT_GT(s.loudness.frameCentroid, 0.0);
+    EXPECT_FALSE(std::isnan(s.loudness.chorusOverVerseRmsDb));
+    EXPECT_GT(s.moves.notesPerSecond, 0.0);
+    EXPECT_GT(s.moves.chorusEntries, 0);
+    EXPECT_FALSE(s.moves.choruses.empty());
+  }
+  EXPECT_GT(moves.kicks, 0);
+  EXPECT_GT(moves.snares, 0);
+}
+
 // One test, so that the disk is rendered and read once.
 TEST(Album, TheDiskHoldsItsMusicalFigures) {
   const Album a = TheAlbum();
@@ -177,6 +194,7 @@ TEST(Album, TheDiskHoldsItsMusicalFigures) {
   const DiskReuse reuse = CompareSongs(a.songs);
   ExpectSongsShareFewFormsProgressionsAndInstruments(a, reuse);
   ExpectSongsSoundTheirOwn(a, reuse);
+  ExpectEverySongIsMeasuredAsItMoves(a, CompareMoves(a.songs));
 }
 
 }  // namespace

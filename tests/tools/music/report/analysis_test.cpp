@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,13 +59,20 @@ struct Fixture {
   XmCell& at(int pattern, int row, int channel) {
     return song.patterns[pattern].cells[static_cast<size_t>(row) * song.channels + channel];
   }
-  void note(int pattern, int row, int channel, int pitch) {
+  void note(int pattern, int row, int channel, int pitch, int instrument = 1) {
     at(pattern, row, channel).note = Xm(pitch);
-    at(pattern, row, channel).instrument = 1;
+    at(pattern, row, channel).instrument = static_cast<uint8_t>(instrument);
   }
+  // A named instrument of its own; its number.
+  int Named(const char* name) {
+    song.instruments.push_back(Instrument());
+    song.instruments.back().name = name;
+    return static_cast<int>(song.instruments.size());
+  }
+  std::vector<SectionOrders> sections;  // the labels' sections; empty: one an order, by its pattern's kind
   SongAnalysis Read(bool render = false) {
-    labels.sections.clear();
-    for (size_t o = 0; o < song.orders.size(); ++o)
+    labels.sections = sections;
+    for (size_t o = 0; o < song.orders.size() && sections.empty(); ++o)
       labels.sections.push_back(SectionOrders{kinds[song.orders[o]], static_cast<int>(o), static_cast<int>(o) + 1});
     const std::vector<uint8_t> module = WriteXm(song);
     EXPECT_FALSE(module.empty());
@@ -242,6 +250,204 @@ TEST(Analysis, SectionLevelsBrightnessAndTheLoopComeFromTheRendering) {
   }
 }
 
+// The chorus over the verse in plain RMS, over every frame of each, and the
+// lead-in: the first 10 ms window above -40 dBFS.
+TEST(Analysis, TheLeadInAndTheChorusOverItsVerseInPlainRms) {
+  struct Case {
+    const char* what;
+    int verseRow;  // where the verse's one note starts
+    double leadIn;
+  };
+  const Case cases[] = {{"at once", 0, 0.0}, {"after eight rows", 8, 0.96}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f({Role::Lead, Role::Bass}, 2, 64);
+    f.kinds = {SectionKind::Verse, SectionKind::Chorus};
+    f.note(0, c.verseRow, 1, 60);
+    f.at(0, c.verseRow, 1).volume = 0x10 + 32;
+    f.note(1, 0, 1, 60);
+    f.at(1, 0, 1).volume = 0x10 + 64;
+    f.song.orders = {0, 1};
+    const LoudnessFigures l = f.Read(true).loudness;
+    EXPECT_NEAR(l.leadIn, c.leadIn, 0.011);
+    // Twice the amplitude, over a verse that is silent until its note.
+    const double verseShare = (64 - c.verseRow) / 64.0;
+    EXPECT_NEAR(l.chorusOverVerseRmsDb, 20 * std::log10(2.0) - 10 * std::log10(verseShare), 0.2);
+  }
+  Fixture silent({Role::Lead}, 1, 16);
+  silent.song.orders = {0};
+  EXPECT_TRUE(std::isnan(silent.Read(true).loudness.leadIn)) << "a song that never sounds has no lead-in";
+}
+
+// The centroid of each frame, averaged over the frames within 40 dB of the
+// loudest: a quiet stretch leaves the mean alone.
+TEST(Analysis, TheCentroidIsTakenFrameByFrame) {
+  constexpr int kRate = 44100;
+  auto sines = [](std::vector<float>* out, size_t frames, std::vector<std::pair<double, double>> partials) {
+    for (size_t i = 0; i < frames; ++i) {
+      double v = 0;
+      for (const auto& p : partials) v += p.second * std::sin(2 * M_PI * p.first * static_cast<double>(i) / kRate);
+      out->push_back(static_cast<float>(v));
+    }
+  };
+  std::vector<float> one, two, quietTail;
+  sines(&one, kRate, {{1000, 0.5}});
+  sines(&two, kRate, {{500, 0.3}, {2000, 0.3}});
+  quietTail = one;
+  sines(&quietTail, kRate, {{8000, 0.5e-3}});  // 60 dB down
+  EXPECT_NEAR(FrameCentroid(one, kRate), 1000, 15);
+  EXPECT_NEAR(FrameCentroid(two, kRate), 1250, 20);
+  EXPECT_NEAR(FrameCentroid(quietTail, kRate), 1000, 40);
+  // Loud and bright, then soft and dull: each frame counts once, whatever its level.
+  std::vector<float> loudThenSoft;
+  sines(&loudThenSoft, kRate, {{3000, 0.5}});
+  sines(&loudThenSoft, kRate, {{1000, 0.05}});
+  EXPECT_NEAR(FrameCentroid(loudThenSoft, kRate), 2000, 80);
+  EXPECT_EQ(FrameCentroid(std::vector<float>(kRate, 0.0f), kRate), 0.0);
+}
+
+TEST(Analysis, DrumsAreNamedByTheirInstruments) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"kick", "kick"},         {"BassDrum:*", "kick"},      {"bd 2", "kick"},     {"snare:soundwave", "snare"},
+      {"SD", "snare"},          {"snaredrum", "snare"},      {"closed hat", "closed hat"},
+      {"hihatc:x", "closed hat"}, {"Hihat55", "closed hat"}, {"open hat", "open hat"},
+      {"hihat open", "open hat"}, {"tom", "tom"},           {"rack tom", "tom"},  {"crash", "crash"},
+      {"Cymbal17", "crash"},    {"kick and crash", "crash"}, {"bass", ""},         {"bottom", ""},
+      {"strings", ""},          {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DrumNamed(c.first), c.second) << c.first;
+}
+
+// Bars of one pattern each: the verse's common bar, two fills, the chorus's
+// bar with a crash and one without; each section's way in.
+TEST(Analysis, SectionEntriesNameTheirFillsAndCrashes) {
+  Fixture f({Role::Lead, Role::Bass, Role::Drums}, 5, kBar);
+  const int kick = f.Named("kick"), snare = f.Named("snare"), crash = f.Named("crash"), tom = f.Named("rack tom");
+  auto hits = [&](int pattern, std::vector<std::pair<int, int>> rowsAndDrums) {
+    for (const auto& h : rowsAndDrums) f.note(pattern, h.first, 2, 60, h.second);
+  };
+  f.note(0, 0, 0, 67);
+  hits(0, {{0, kick}, {4, snare}, {8, kick}, {12, snare}});  // the common bar
+  hits(1, {{0, kick}, {8, snare}, {10, snare}, {12, snare}, {14, snare}});
+  f.note(1, 12, 1, 48);  // the bass picks up into the chorus
+  hits(2, {{0, crash}, {4, snare}});
+  hits(3, {{12, tom}, {14, tom}});
+  hits(4, {{0, kick}, {4, snare}});
+  f.song.orders = {0, 0, 0, 1, 2, 2, 0, 0, 3, 2, 0, 0, 4};
+  using K = SectionKind;
+  f.sections = {{K::Verse, 0, 4}, {K::Chorus, 4, 6}, {K::Verse, 6, 9}, {K::Chorus, 9, 10}, {K::Verse, 10, 12},
+                {K::Chorus, 12, 13}};
+  const MoveFigures m = f.Read().moves;
+  const struct {
+    SectionKind kind;
+    int order;
+    const char* fill;
+    const char* lastHalf;
+    bool crash;
+  } want[] = {
+      {K::Chorus, 4, "0 kick, 8 snare, 10 snare, 12 snare, 14 snare", "bass drums", true},
+      {K::Verse, 6, "0 crash, 4 snare", "", false},
+      {K::Chorus, 9, "12 tom, 14 tom", "drums", true},
+      {K::Verse, 10, "0 crash, 4 snare", "", false},
+      {K::Chorus, 12, "", "drums", false},
+  };
+  ASSERT_EQ(m.entries.size(), std::size(want));
+  for (size_t i = 0; i < m.entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(m.entries[i].kind, want[i].kind);
+    EXPECT_EQ(m.entries[i].order, want[i].order);
+    EXPECT_EQ(m.entries[i].fill, want[i].fill);
+    EXPECT_EQ(m.entries[i].lastHalf, want[i].lastHalf);
+    EXPECT_EQ(m.entries[i].crash, want[i].crash);
+  }
+  EXPECT_EQ(m.chorusEntries, 3);
+  EXPECT_EQ(m.chorusWays, 3);
+  EXPECT_EQ(m.chorusCrashes, 2);
+  EXPECT_EQ(m.oddSections, 5) << "only the first verse is four bars long";
+  EXPECT_FALSE(m.echo);
+}
+
+// Each chorus against the nearest verse before it (the first verse for one
+// before any): the roles it adds, the echo aside, and its lead's rise.
+TEST(Analysis, ChorusesLiftByARoleOrTheirLead) {
+  Fixture f({Role::Lead, Role::Echo, Role::Bass, Role::Pad}, 5, 64);
+  f.kinds = {SectionKind::Verse, SectionKind::Chorus, SectionKind::Chorus, SectionKind::Chorus, SectionKind::Break};
+  for (int p = 0; p < 5; ++p)
+    for (int row = 0; row < 64; row += 16) {
+      f.note(p, row, 0, p == 2 ? 67 : 60);
+      if (p != 4) f.note(p, row, 2, 48);
+      if (p == 1) f.note(p, row + 3, 1, 60);
+      if (p == 3 || p == 4) f.note(p, row, 3, 64);
+    }
+  f.song.orders = {3, 0, 1, 0, 2, 4};
+  const MoveFigures m = f.Read().moves;
+  ASSERT_EQ(m.choruses.size(), 3u);
+  EXPECT_EQ(m.choruses[0].adds, std::vector<std::string>({"pad"}));
+  EXPECT_TRUE(m.choruses[0].lifts());
+  EXPECT_TRUE(m.choruses[1].adds.empty()) << "an echo of the lead is no new part";
+  EXPECT_DOUBLE_EQ(m.choruses[1].leadRise, 0);
+  EXPECT_FALSE(m.choruses[1].lifts());
+  EXPECT_TRUE(m.choruses[2].adds.empty());
+  EXPECT_DOUBLE_EQ(m.choruses[2].leadRise, 7);
+  EXPECT_TRUE(m.choruses[2].lifts());
+  EXPECT_EQ(m.choruses[2].order, 4);
+  EXPECT_EQ(m.breakLineUp, "lead pad");
+  EXPECT_TRUE(m.echo);
+}
+
+// Notes struck on every channel over one pass, a second; a glide strikes none.
+TEST(Analysis, NotesAreCountedASecond) {
+  Fixture f({Role::Lead, Role::Bass}, 1, 64);
+  for (int row = 0; row < 64; row += 4) f.note(0, row, 0, 60);
+  for (int row = 0; row < 64; row += 8) f.note(0, row, 1, 48);
+  f.at(0, 8, 1).effect = 0x3;  // a glide into its note
+  f.song.orders = {0};
+  EXPECT_NEAR(f.Read().moves.notesPerSecond, (16 + 8 - 1) / (64 * 0.12), 0.01);
+}
+
+ModuleInstrument Drum(const char* name, int period, int amplitude = 100, bool saw = false) {
+  ModuleInstrument in;
+  in.name = name;
+  for (int i = 0; i < 4 * period; ++i)
+    in.pcm.push_back(static_cast<int16_t>(saw ? amplitude * (2 * (i % period) - period) / period
+                                              : (i % period < period / 2 ? amplitude : -amplitude)));
+  return in;
+}
+
+// Across the disk: fills and break line-ups with their songs, and the drum
+// samples grouped by sound, each kit's pieces together.
+TEST(Analysis, TheDiskComparisonGroupsFillsLineUpsAndDrums) {
+  std::vector<SongAnalysis> songs(3);
+  songs[0].instruments = {Drum("kick", 64), Drum("snare", 16, 100, true), Drum("closed hat", 4)};
+  songs[1].instruments = {Drum("kick", 64, 30), Drum("snare", 16, 60, true), Drum("closed hat", 4)};
+  songs[2].instruments = {Drum("kick", 64, 100, true), Drum("kick and crash", 32), Drum("snare", 16, 100, true),
+                          Drum("closed hat", 4), Drum("lead", 40)};
+  songs[0].moves.entries = {SectionEntry{SectionKind::Chorus, 2, "0 kick, 8 tom", "", true}};
+  songs[1].moves.entries = {SectionEntry{SectionKind::Chorus, 2, "0 kick, 8 tom", "", false},
+                            SectionEntry{SectionKind::Verse, 4, "", "", false}};
+  songs[2].moves.entries = {SectionEntry{SectionKind::Chorus, 2, "", "", false}};
+  for (SongAnalysis& s : songs) s.moves.chorusEntries = 1;
+  songs[0].moves.chorusCrashes = 1;
+  songs[0].moves.breakLineUp = songs[2].moves.breakLineUp = "lead pad";
+  songs[1].moves.breakLineUp = "lead arp";
+  songs[1].moves.echo = true;
+  const DiskMoves d = CompareMoves(songs);
+  ASSERT_EQ(d.fills.size(), 1u) << "no fill is no fill shared";
+  EXPECT_EQ(d.fills[0].songs, std::vector<int>({0, 1}));
+  ASSERT_EQ(d.breakLineUps.size(), 2u);
+  EXPECT_EQ(d.breakLineUps[0].what, "lead pad");
+  EXPECT_EQ(d.breakLineUps[0].songs, std::vector<int>({0, 2}));
+  EXPECT_EQ(d.echoSongs, 1);
+  EXPECT_EQ(d.chorusEntries, 3);
+  EXPECT_EQ(d.chorusCrashes, 1);
+  EXPECT_EQ(d.kicks, 2) << "a quieter copy is the same kick; a crash struck with the kick is no kick";
+  EXPECT_EQ(d.snares, 1);
+  EXPECT_EQ(d.kick, std::vector<int>({0, 0, 1}));
+  ASSERT_FALSE(d.kits.empty());
+  EXPECT_EQ(d.kits[0].songs, std::vector<int>({0, 1}));
+  EXPECT_EQ(d.kits.size(), 2u);
+}
+
 // Modules of one empty pattern that hold the instruments.
 std::vector<uint8_t> XmOf(const std::vector<XmInstrument>& instruments) {
   XmSong song;
@@ -260,6 +466,25 @@ std::vector<uint8_t> ItOf(const ItInstrument& instrument, const ItSample& sample
   song.samples = {sample};
   song.instruments = {instrument};
   return WriteIt(song);
+}
+
+// A module's instruments heard one note each, for modules the reader does
+// not read: named, sounding, and alike only where they sound alike.
+TEST(Analysis, InstrumentsAreHeardWhereTheyCannotBeRead) {
+  XmInstrument square = Instrument(), quieter = Instrument(), saw = Instrument(true);
+  square.name = "bd";
+  quieter.samples[0].volume = 20;
+  std::vector<ModuleInstrument> heard;
+  std::string error;
+  ASSERT_TRUE(HearInstruments(XmOf({square, quieter, saw, XmInstrument()}), &heard, &error)) << error;
+  ASSERT_EQ(heard.size(), 4u);
+  EXPECT_EQ(heard[0].name, "bd");
+  EXPECT_EQ(heard[0].pcm.size(), static_cast<size_t>(kSampleFrames));
+  EXPECT_TRUE(heard[3].pcm.empty()) << "an instrument without a sample makes no sound";
+  const std::vector<double> s = SampleSpectrum(heard[0]);
+  EXPECT_TRUE(SamplesAlike(s, SampleSpectrum(heard[1])));
+  EXPECT_FALSE(SamplesAlike(s, SampleSpectrum(heard[2])));
+  EXPECT_FALSE(HearInstruments({1, 2, 3}, &heard, &error));
 }
 
 // One instrument written both ways and read back from the bytes; a copy,
@@ -671,6 +896,9 @@ TEST(Analysis, TheReportRunsOverTheDisk) {
   EXPECT_NE(out.find("rep%"), std::string::npos);
   EXPECT_NE(out.find("nearest other song by timbre"), std::string::npos);
   EXPECT_NE(out.find("Effect habits"), std::string::npos);
+  EXPECT_NE(out.find("Moves between sections"), std::string::npos);
+  EXPECT_NE(out.find("Break line-ups"), std::string::npos);
+  EXPECT_NE(out.find("different kicks"), std::string::npos);
 }
 
 // Modules named one by one, with no labels, are measured alike: the figures
