@@ -198,6 +198,12 @@ void ArrangePattern(const SongText& song, const Band& band, const PatternPlan& p
   const LineUp lineUp = SongLineUp(song);
   const int rowsPerBar = pattern->rows / kBarsPerPattern;
   const double level = SectionLevel(plan.section->kind);
+  const MoveShape* move = plan.lastPart && plan.way >= 0 && plan.way < kWays ? &band.moves[plan.way] : nullptr;
+  const int lastBar = (kBarsPerPattern - 1) * rowsPerBar;
+  // The parts that drop out before a chorus make room for a roll into it
+  // and nothing else.
+  PatternPlan rests = plan;
+  rests.intoChorus = plan.intoChorus && move && move->move == Move::Roll;
   for (int ch = 0; ch < pattern->channels && ch < static_cast<int>(song.channels.size()); ++ch) {
     const Role role = song.channels[static_cast<size_t>(ch)];
     bool playing = true;  // in the bar before
@@ -208,7 +214,16 @@ void ArrangePattern(const SongText& song, const Band& band, const PatternPlan& p
       // the hats themselves rest.
       const bool crash = role == Role::Hats && row == 0 && band.instrument[kCrash] &&
                          cell.instrument == band.instrument[kCrash];
-      if (!RolePlays(lineUp, plan, role, bar) && !crash) {
+      // The stop: the band's hit rings a row, then only the lead and its
+      // echo sing on to the downbeat.
+      const bool stopped = move && move->move == Move::Stop && row > lastBar + move->drumsFrom &&
+                           role != Role::Lead && role != Role::Echo;
+      if (stopped) {
+        cell = ScoreCell();
+        if (row == lastBar + move->drumsFrom + 2 && role != Role::Drums && role != Role::Hats) cell.note = kKeyOff;
+        continue;
+      }
+      if (!RolePlays(lineUp, rests, role, bar) && !crash) {
         // A note left sounding from before is let go where the part rests.
         const bool first = row % rowsPerBar == 0 && (playing || row == 0);
         cell = ScoreCell();
@@ -224,8 +239,12 @@ void ArrangePattern(const SongText& song, const Band& band, const PatternPlan& p
         volume = cell.instrument > 0 && index < instruments.size() ? instruments[index].volume : 64;
       }
       double gain = level * RoleLevel(plan.section->kind, role);
-      // The roll into a chorus keeps its crescendo.
-      const bool buildUp = plan.intoChorus && bar == kBarsPerPattern - 1 && role != Role::Bass;
+      // The rise: the whole band grows through the bar.
+      if (move && move->move == Move::Rise && row >= lastBar)
+        gain *= 0.6 + 0.4 * (row - lastBar) / static_cast<double>(rowsPerBar - 1);
+      // A roll or a swell keeps its crescendo.
+      const bool buildUp = move && (move->move == Move::Roll || move->move == Move::Swell) &&
+                           bar == kBarsPerPattern - 1 && role != Role::Bass;
       if (IsRhythmPart(role) && !buildUp) gain *= Accent(row % rowsPerBar, rowsPerBar, kRowsPerBeat);
       if (role == Role::Hats) gain *= HatAccent(row, kRowsPerBeat);
       cell.volume = std::clamp(static_cast<int>(std::lround(volume * gain)), 1, 64);

@@ -13,24 +13,25 @@
 //            part, without a colour part the chorus
 //            keeps (the echo, the hats or the drops);
 //            in the first verse one part (the bass or
-//            the chords) waits for the fifth bar; the
-//            hats drop for the last four bars before a
-//            chorus; its pad and echo further back
+//            the chords) waits for the fifth bar; before
+//            a roll into the chorus the hats drop for
+//            four bars; its pad and echo further back
 //   chorus   the whole band, the loudest; one part        1.15
 //            (echo, harmony, drops or the chord part
 //            the verse leaves out) joins at the fifth
 //            bar, in the last chorus from the first
 //   break    the lead and its echo over one chord part;   0.95
-//            the drums come back in the last bar for
-//            the fill
+//            the drums come back in the last bar to
+//            lead out of it
 //   outro    as the verse, so that a song turning back    0.82
 //            to its verse stays level
 //
 // The rhythm parts (bass, arpeggio, drums) accent the bar's downbeat, then
 // its beats, its eighths, and leave the notes between as ghost notes; the
 // hats keep the groove's own lift on the off-beat eighths and ghost only the
-// sixteenths between them. The drums' roll and the arpeggio's climb into a
-// chorus keep their crescendo.
+// sixteenths between them. A roll or a swell into the next section keeps its
+// crescendo; a rise swells the whole band through the section's last bar, and
+// a stop leaves the lead and its echo alone after the band's hit.
 // Like the parts, the arrangement depends only on the pattern's plan: its
 // section, its place in it and its variant.
 #pragma once

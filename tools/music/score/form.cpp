@@ -144,10 +144,10 @@ bool ComposeScore(const SongText& t, ComposedScore* out, std::string* error) {
   // last pattern before a chorus (building up to it), and the last chorus
   // (the whole band and a countermelody over the same lead). A pattern's
   // name counts its variants: "verse 1a", "verse 1b".
-  std::map<std::tuple<int, int, bool, bool, bool>, int> made;
+  std::map<std::tuple<int, int, bool, bool, bool, int>, int> made;
   std::map<std::pair<int, int>, int> variants;
   auto pattern = [&](int si, const PatternPlan& plan) {
-    const auto key = std::make_tuple(si, plan.part, plan.intoChorus, plan.finalChorus, plan.firstVerse);
+    const auto key = std::make_tuple(si, plan.part, plan.intoChorus, plan.finalChorus, plan.firstVerse, plan.way);
     if (made.count(key)) return made[key];
     score.patterns.push_back(ArrangedPattern(t, band, plan, score));
     const int variant = variants[{si, plan.part}]++;
@@ -167,10 +167,26 @@ bool ComposeScore(const SongText& t, ComposedScore* out, std::string* error) {
   const size_t restart = t.play.size() > 1 && t.sections[t.play[0]].kind == SectionKind::Intro ? 1 : 0;
   // The verse right after the intro brings a part in at its second phrase.
   const bool firstVerse = restart == 1 && t.sections[t.play[1]].kind == SectionKind::Verse;
+  int chorusEntries = 0;  // into a chorus from another section, so far
   for (size_t i = 0; i < t.play.size(); ++i) {
     const int si = t.play[i];
     const Section& s = t.sections[si];
     const bool into = i + 1 < t.play.size() && t.sections[t.play[i + 1]].kind == SectionKind::Chorus;
+    // How the section leads into the next: a song's entries into its chorus
+    // take its two ways in turn.
+    int way = -1;
+    if (i + 1 < t.play.size()) {
+      switch (t.sections[t.play[i + 1]].kind) {
+        case SectionKind::Chorus:
+          way = s.kind == SectionKind::Chorus ? kChorusAfterChorus
+                                              : chorusEntries++ % 2 ? kIntoChorusAgain : kIntoChorus;
+          break;
+        case SectionKind::Verse: way = kIntoVerse; break;
+        case SectionKind::Break: way = kIntoBreak; break;
+        case SectionKind::Outro: way = kIntoOutro; break;
+        case SectionKind::Intro: break;
+      }
+    }
     if (i == restart) score.restart = static_cast<int>(score.orders.size());
     const int parts = static_cast<int>(s.chords.size()) / kBarsPerPattern;
     const int first = static_cast<int>(score.orders.size());
@@ -178,6 +194,7 @@ bool ComposeScore(const SongText& t, ComposedScore* out, std::string* error) {
     for (int part = 0; part < parts; ++part) {
       PatternPlan plan{&s, part, false, part == parts - 1};
       plan.intoChorus = into && plan.lastPart;
+      if (plan.lastPart) plan.way = SameWay(band, way);
       plan.finalChorus = i == lastChorus;
       plan.firstVerse = firstVerse && i == restart && part == 0 && parts > 1;
       score.orders.push_back(pattern(si, plan));

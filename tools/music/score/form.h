@@ -7,9 +7,12 @@
 // second from the third beat). In each bar the bass starts on the chord's
 // root (or the note it holds under it) and strikes with the kick, the
 // arpeggio plays the chord, the pad holds a chord tone near the one before,
-// and the drums keep the groove (kick and snare on the beats, hats between, a
-// crash on a section's start, fills that vary at phrase ends, a roll into the
-// chorus). The lead sings four-bar phrases (melody.h): the chorus states the
+// and the drums keep the song's own groove (kick and snare on the beats, a
+// ghost snare, hats in the song's own rows, fills that vary at phrase ends). A
+// section leads into the next with one of the song's moves (parts.h): a roll,
+// toms, flams, a stop, a swell, a pickup, a drop, a rise or nothing at all;
+// the song's entries into its chorus take its two ways in turn, and a crash
+// opens the last chorus (every chorus in a few songs) and the outro. The lead sings four-bar phrases (melody.h): the chorus states the
 // song's hook and develops it, the verse a calmer cell grown from it, an
 // answer climbs to the phrase's top and a cadence closes it, half or full. A
 // verse or chorus that comes back replays its patterns, so the hook returns

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "tools/music/score/counterline.h"
 #include "tools/music/score/melody.h"
@@ -122,6 +123,22 @@ void WriteBass(Context& c, int ch) {
       cell.volume = kBassAccent;
     }
   }
+  // The pickup: where the drums drop out, the bass runs up the chord's tones
+  // in sixteenths to its octave.
+  if (c.LeadsWith(Move::Pickup)) {
+    const int from = c.band.moves[c.plan.way].drumsFrom, at = (kBarsPerPattern - 1) * c.rowsPerBar;
+    for (int r = from; r < c.rowsPerBar; ++r) {
+      const Chord& chord = c.ChordAtRow(at + r);
+      // Over a held bass the run keeps to the held note and its octave.
+      const bool held = chord.bass >= 0;
+      const int tones[] = {0, held ? 12 : chord.third, held ? 0 : chord.fifth, 12};
+      ScoreCell& cell = c.p.at(at + r, ch);
+      cell = ScoreCell();
+      cell.note = BassOf(chord) + tones[std::min(3, (r - from) * 4 / std::max(1, c.rowsPerBar - from))];
+      cell.instrument = c.band.instrument[static_cast<int>(Role::Bass)];
+      cell.volume = kBassVolume - 6 + 2 * (r - from);
+    }
+  }
 }
 
 // The verse strikes the arpeggio half as often as the groove's beat, the
@@ -136,7 +153,7 @@ void WriteArpeggio(Context& c, int ch) {
   const int lift = c.Kind() == SectionKind::Chorus ? 12 : 0;
   const int instrument = c.band.instrument[static_cast<int>(Role::Arp)];
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
-    if (c.plan.intoChorus && bar == kBarsPerPattern - 1) {
+    if (c.LeadsWith(Move::Roll) && bar == kBarsPerPattern - 1) {
       // The build-up: the bar's chords climbing in eighths, growing louder.
       for (int r = 0, k = 0; r < c.rowsPerBar; r += 2, ++k) {
         const Chord& chord = c.ChordAtRow(bar * c.rowsPerBar + r);
@@ -204,16 +221,11 @@ void Hit(Context& c, int ch, int row, int slot, int volume, int note = 60) {
   cell.volume = volume;
 }
 
-// The fills that end a phrase, chosen by the pattern's seed: a short one (the
-// last beat) at the end of four bars, a longer one (the last two beats, on
-// the toms where the kit has them, else on the snare tuned down like toms) at
-// the end of eight bars or of the section. Each hit: row from the fill's
-// start (a beat is four rows), the drum (a tom index 0..2 high to low, or -1
-// the snare, -2 the kick) and volume.
-struct FillHit {
-  int row, drum, volume;
-};
-constexpr int kFillSnare = -1, kFillKick = -2;
+// The fills that end a phrase inside a section, chosen by the pattern's
+// seed: a short one (the last beat) at the end of four bars, a longer one
+// (the last two beats, on the toms where the kit has them, else on the snare
+// tuned down like toms) at the end of eight bars. A section's own end leads
+// on with one of the song's moves instead.
 const std::vector<std::vector<FillHit>> kShortFills = {
     {{0, kFillSnare, 30}, {2, kFillSnare, 38}},
     {{1, kFillSnare, 26}, {2, kFillSnare, 34}, {3, kFillSnare, 42}},
@@ -227,9 +239,16 @@ const std::vector<std::vector<FillHit>> kLongFills = {
     {{0, 0, 38}, {2, 1, 40}, {3, kFillSnare, 36}, {4, 2, 44}, {6, kFillSnare, 40}, {7, kFillSnare, 46}},
 };
 
-void StrikeFill(Context& c, int ch, int row, const std::vector<FillHit>& fill) {
+// Strikes the fill's hits from the row on; the open hats go to the hats'
+// channel where they have one (`hatsOnly`: only they are struck).
+void StrikeFill(Context& c, int ch, int row, const std::vector<FillHit>& fill, bool withHats = true,
+                bool hatsOnly = false) {
   for (const FillHit& h : fill) {
-    if (h.drum == kFillKick) {
+    const bool hat = h.drum == kFillOpenHat;
+    if (hatsOnly ? !hat : hat && !withHats) continue;
+    if (h.drum == kFillOpenHat) {
+      Hit(c, ch, row + h.row, kOpenHat, h.volume);
+    } else if (h.drum == kFillKick) {
       Hit(c, ch, row + h.row, kKick, h.volume);
     } else if (h.drum == kFillSnare) {
       Hit(c, ch, row + h.row, kSnare, h.volume);
@@ -242,54 +261,37 @@ void StrikeFill(Context& c, int ch, int row, const std::vector<FillHit>& fill) {
 }
 
 // The rows a phrase-ending fill takes at the end of the pattern's last bar:
-// none where the pattern ends no phrase that leads on.
+// none where the pattern ends no phrase that leads on, or where the section
+// leads on with a move of its own.
 int FillRows(const Context& c) {
+  if (c.Leads()) return 0;
   if (c.Kind() == SectionKind::Outro && c.plan.lastPart) return 0;
-  if (c.Kind() == SectionKind::Break) return c.plan.lastPart ? 2 * kRowsPerBeat : 0;
+  if (c.Kind() == SectionKind::Break) return 0;
   if (c.Kind() == SectionKind::Intro && !c.plan.lastPart) return 0;
   return c.plan.lastPart || c.plan.part % 2 == 1 ? 2 * kRowsPerBeat : kRowsPerBeat;
 }
 
-// The last bar before a chorus: a snare roll that grows from eighths to
-// sixteenths, from soft to full.
-void WriteBuildUp(Context& c, int ch, int at) {
-  const int rows = c.rowsPerBar;
-  for (int r = 0; r < rows; ++r) {
-    const bool sixteenths = r >= rows / 2;
-    if (!sixteenths && r % 2) continue;
-    Hit(c, ch, at + r, kSnare, 20 + 30 * r / (rows - 1));
-  }
-  Hit(c, ch, at, kKick, kKickVolume);
+// The crash on a section's downbeat (on its own over the kick where the hats
+// have a channel, struck with the kick where one channel plays the kit):
+// it opens the last chorus, every chorus in a song that keeps crashes for
+// them, and the outro.
+bool CrashStarts(const Context& c) {
+  if (!c.band.instrument[kCrash] || c.plan.part != 0 || c.plan.turnaround) return false;
+  if (c.Kind() == SectionKind::Chorus) return c.plan.finalChorus || c.band.crashChoruses;
+  return c.Kind() == SectionKind::Outro;
 }
 
-// The crash on a section's downbeat: on its own over the kick where the hats
-// have a channel, struck with the kick where one channel plays the kit.
-bool CrashStarts(const Context& c) {
-  return c.band.instrument[kCrash] && c.plan.part == 0 && c.Kind() != SectionKind::Break &&
-         c.Kind() != SectionKind::Intro;
-}
+bool Strikes(uint32_t rows, int row) { return (rows >> row & 1u) != 0; }
 
 void WriteDrums(Context& c, int ch, bool withHats) {
   const int bars = c.rowsPerBar;
   const bool chorus = c.Kind() == SectionKind::Chorus;
-  std::vector<int> kicks, snares;
-  if (c.t.meter == 3) {
-    kicks = {0};
-    snares = {4, 8};
-  } else if (c.t.groove == Groove::Drive) {
-    kicks = {0, 6, 8};
-    snares = {4, 12};
-  } else if (c.t.groove == Groove::Halftime) {
-    kicks = {0, 6};
-    snares = {8};
-  } else {
-    kicks = {0, 8};
-    snares = {4, 12};
-  }
-  if (c.band.extraKick && c.t.meter == 4) kicks.push_back(c.t.groove == Groove::Halftime ? 14 : 10);
+  std::vector<int> kicks = c.band.kicks;
   if (chorus) kicks.push_back(bars - 2);
   const int fillRows = std::min(FillRows(c), bars);
   const int lift = chorus ? kChorusHatLift : 0;
+  const uint32_t hats = chorus ? c.band.chorusHats : c.band.verseHats;
+  const MoveShape* move = c.Leads() ? &c.band.moves[c.plan.way] : nullptr;
   // Neighbouring phrase ends of a section never share a fill.
   const size_t pick = c.band.seed % 4 + 3 * static_cast<size_t>(c.Kind()) + static_cast<size_t>(c.plan.part) +
                       (c.plan.variant ? 2 : 0);
@@ -303,30 +305,30 @@ void WriteDrums(Context& c, int ch, bool withHats) {
       if (withHats) Hit(c, ch, at + 2, kOpenHat, kOpenHatVolume);  // the kick holds the first row
       continue;
     }
-    if (lastBar && c.plan.intoChorus) {
-      WriteBuildUp(c, ch, at);
-      continue;
-    }
-    if (c.Kind() == SectionKind::Break) {
+    // The break rests its drums until its last bar leads out of it.
+    if (c.Kind() == SectionKind::Break && !(lastBar && move)) {
       if (bar % 2 == 0) Hit(c, ch, at, kKick, kKickVolume - 12);
-      if (lastBar && fillRows) StrikeFill(c, ch, at + bars - fillRows, fill);
       continue;
     }
     if (c.Kind() == SectionKind::Intro && c.plan.part == 0 && bar < 2) continue;
-    const int fillFrom = lastBar ? bars - fillRows : bars;
+    const int drumsFrom = lastBar && move ? move->drumsFrom : lastBar ? bars - fillRows : bars;
+    const int hatsFrom = lastBar && move ? std::min(move->hatsFrom, drumsFrom) : drumsFrom;
     // The bar after the crash lets it ring a beat before the hats come in.
     const int ring = withHats && bar == 0 && CrashStarts(c) ? 2 * kRowsPerBeat : 0;
     for (int k : kicks)
-      if (k < fillFrom) Hit(c, ch, at + k, kKick, kKickVolume);
-    for (int s : snares)
-      if (s < fillFrom) Hit(c, ch, at + s, kSnare, c.t.meter == 3 ? kSoftSnare : kSnareVolume);
-    if (fillFrom < bars) StrikeFill(c, ch, at + fillFrom, fill);
+      if (k < drumsFrom) Hit(c, ch, at + k, kKick, kKickVolume);
+    for (int s : c.band.snares)
+      if (s < drumsFrom) Hit(c, ch, at + s, kSnare, c.t.meter == 3 ? kSoftSnare : kSnareVolume);
+    if (c.band.ghost >= 0 && c.band.ghost < drumsFrom && c.p.at(at + c.band.ghost, ch).note == kNoNote)
+      Hit(c, ch, at + c.band.ghost, kSnare, kSoftSnare - 6);
+    if (lastBar && move) StrikeFill(c, ch, at, move->hits, withHats);
+    else if (drumsFrom < bars) StrikeFill(c, ch, at + drumsFrom, fill);
     if (ring) Hit(c, ch, at, kCrash, kKickVolume);
-    // The verse's hats on the off-beats; the chorus's on every free
-    // sixteenth, the ones between the eighths ghosted and cut short.
+    // The song's hats for the section, those between the eighths ghosted
+    // and cut short.
     if (withHats)
-      for (int r = 2; r < fillFrom; r += chorus ? 1 : kRowsPerBeat) {
-        if (r < ring || c.p.at(at + r, ch).note != kNoNote) continue;
+      for (int r = 0; r < hatsFrom; ++r) {
+        if (!Strikes(hats, r) || r < ring || c.p.at(at + r, ch).note != kNoNote) continue;
         Hit(c, ch, at + r, kClosedHat, (r % kRowsPerBeat == 2 ? kHatVolume : kHatVolume - 6) + lift);
         if (r % 2) {
           ScoreCell& cell = c.p.at(at + r, ch);
@@ -338,20 +340,23 @@ void WriteDrums(Context& c, int ch, bool withHats) {
   }
 }
 
-// The verse keeps the off-beat eighths; the chorus (and the drive's verse)
-// play every sixteenth, those between the eighths ghosted and cut short, and
-// the chorus rings out louder with an open hat at the end of each bar. The crash takes the hats' channel on a section's first
-// downbeat, and the hats wait two beats while it rings.
+// The hats strike the song's rows for the section (the intro's first phrase
+// and the break on the beats), those between the eighths ghosted and cut
+// short, and the chorus rings out louder with an open hat near the end of
+// each bar. The crash takes the hats' channel on a section's first downbeat
+// where it opens one, and the hats wait two beats while it rings.
 void WriteHats(Context& c, int ch) {
   const int bars = c.rowsPerBar;
   const bool sparse = c.Kind() == SectionKind::Break || (c.Kind() == SectionKind::Intro && c.plan.part == 0);
   const bool chorus = c.Kind() == SectionKind::Chorus;
-  const bool drive = c.t.groove == Groove::Drive && c.t.meter == 4;
-  const int every = sparse ? kRowsPerBeat : chorus || drive ? 1 : kRowsPerBeat;
-  const int from = sparse || chorus || drive ? 0 : 2;
+  uint32_t rows = chorus ? c.band.chorusHats : c.band.verseHats;
+  if (sparse)
+    for (int r = 0; r < bars; ++r) rows = r % kRowsPerBeat ? rows & ~(1u << r) : rows | 1u << r;
   const int lift = chorus ? kChorusHatLift : 0;
+  const MoveShape* move = c.Leads() ? &c.band.moves[c.plan.way] : nullptr;
   for (int bar = 0; bar < kBarsPerPattern; ++bar) {
     const int at = bar * bars;
+    const bool lastBar = bar == kBarsPerPattern - 1;
     if (c.Closing(bar)) {
       Hit(c, ch, at, kOpenHat, kOpenHatVolume);
       continue;
@@ -361,8 +366,9 @@ void WriteHats(Context& c, int ch) {
       Hit(c, ch, at, kCrash, kCrashVolume);
       ring = 2 * kRowsPerBeat;
     }
-    for (int r = std::max(from, ring); r < bars; r += every) {
-      if (r < ring) continue;
+    const int until = lastBar && move ? std::min(move->hatsFrom, move->drumsFrom) : bars;
+    for (int r = ring; r < until; ++r) {
+      if (!Strikes(rows, r)) continue;
       const bool offBeat = r % kRowsPerBeat == 2;
       Hit(c, ch, at + r, kClosedHat, (sparse ? kHatVolume - 4 : offBeat ? kHatAccent : kHatVolume) + lift);
       if (r % 2 == 1) {
@@ -372,7 +378,8 @@ void WriteHats(Context& c, int ch) {
         cell.param = static_cast<uint8_t>(std::min(2, c.t.speed - 1));
       }
     }
-    if (chorus) Hit(c, ch, at + bars - 2, kOpenHat, kOpenHatVolume);
+    if (chorus && bars - 2 < until) Hit(c, ch, at + bars - 2, kOpenHat, kOpenHatVolume);
+    if (lastBar && move) StrikeFill(c, ch, at, move->hits, true, true);
   }
 }
 
@@ -418,7 +425,169 @@ uint32_t PatternSeed(uint32_t seed, const PatternPlan& plan) {
          (static_cast<uint32_t>(plan.part) * 0x85EBCA77u) ^ (plan.variant ? 0xC2B2AE3Du : 0u);
 }
 
+// Rows as bits.
+uint32_t RowBits(std::initializer_list<int> rows) {
+  uint32_t bits = 0;
+  for (int r : rows) bits |= 1u << r;
+  return bits;
+}
+
+// The song's own groove: the groove's kick and snare with the seed's extra
+// kick and soft snare, and the hats' rows for the verse and the chorus.
+void MakeGroove(const SongText& t, Rng& rng, Band* band) {
+  std::vector<int> extras, ghosts;
+  std::vector<uint32_t> verse, chorus;
+  if (t.meter == 3) {
+    band->kicks = {0};
+    band->snares = {4, 8};
+    extras = {6, 10, 11};
+    ghosts = {3, 7, 11};
+    verse = {RowBits({2, 6, 10}), RowBits({0, 2, 4, 6, 8, 10}), RowBits({2, 3, 6, 10, 11})};
+    chorus = {0xFFF, RowBits({0, 2, 4, 5, 6, 8, 10, 11})};
+  } else if (t.groove == Groove::Drive) {
+    band->kicks = {0, 6, 8};
+    band->snares = {4, 12};
+    extras = {3, 11, 14};
+    ghosts = {7, 10, 15};
+    verse = {0xFFFF, 0xFEFE, RowBits({0, 2, 4, 6, 8, 10, 12, 14, 15})};
+    chorus = {0xFFFF, 0xEEEE | RowBits({0, 8})};
+  } else if (t.groove == Groove::Halftime) {
+    band->kicks = {0, 6};
+    band->snares = {8};
+    extras = {3, 10, 11, 14};
+    ghosts = {5, 13, 15};
+    verse = {RowBits({2, 6, 10, 14}), RowBits({0, 2, 4, 6, 8, 10, 12, 14}), RowBits({2, 6, 7, 10, 14, 15})};
+    chorus = {0xFFFF, RowBits({0, 2, 4, 5, 6, 8, 10, 12, 13, 14})};
+  } else {
+    band->kicks = {0, 8};
+    band->snares = {4, 12};
+    extras = {3, 6, 10, 11, 14};
+    ghosts = {7, 9, 15};
+    verse = {RowBits({2, 6, 10, 14}), RowBits({0, 2, 4, 6, 8, 10, 12, 14}), RowBits({2, 6, 7, 10, 14, 15}),
+             RowBits({2, 3, 6, 10, 11, 14})};
+    chorus = {0xFFFF, RowBits({0, 2, 4, 5, 6, 8, 10, 12, 13, 14})};
+  }
+  if (band->extraKick) band->kicks.push_back(extras[static_cast<size_t>(rng.below(static_cast<int>(extras.size())))]);
+  const int ghost = ghosts[static_cast<size_t>(rng.below(static_cast<int>(ghosts.size())))];
+  const bool free = std::find(band->kicks.begin(), band->kicks.end(), ghost) == band->kicks.end();
+  band->ghost = rng.chance(55) && free ? ghost : -1;
+  band->verseHats = verse[static_cast<size_t>(rng.below(static_cast<int>(verse.size())))];
+  band->chorusHats = chorus[static_cast<size_t>(rng.below(static_cast<int>(chorus.size())))];
+}
+
+// One of the song's moves, with rows of its own: where it starts, and its
+// hits (rows from the bar's start).
+MoveShape MakeMove(Move move, Rng& rng, int bar) {
+  MoveShape m;
+  m.move = move;
+  m.drumsFrom = m.hatsFrom = bar;
+  auto pick = [&rng](std::initializer_list<int> rows) {
+    return *(rows.begin() + rng.below(static_cast<int>(rows.size())));
+  };
+  switch (move) {
+    case Move::Groove:
+    case Move::Rise:
+      break;
+    case Move::Roll: {
+      // Eighths growing into sixteenths from its middle, soft to full;
+      // now and then a kick to start it or the toms to end it.
+      const int from = bar == 12 ? pick({4, 6}) : pick({4, 8});
+      m.drumsFrom = from;
+      const int middle = (from + bar) / 2;
+      for (int r = from; r < bar; ++r)
+        if (r >= middle || (r - from) % 2 == 0)
+          m.hits.push_back({r, kFillSnare, 20 + 30 * (r - from) / std::max(1, bar - 1 - from)});
+      if (rng.chance(40)) m.hits.front().drum = kFillKick, m.hits.front().volume = 56;
+      if (rng.chance(40)) {
+        m.hits[m.hits.size() - 2].drum = 1;
+        m.hits.back().drum = 2;
+      }
+      break;
+    }
+    case Move::Toms: {
+      const int from = bar == 12 ? pick({6, 8}) : pick({8, 10, 12});
+      m.drumsFrom = from;
+      for (int r = from; r < bar; r += rng.chance(35) ? 1 : 2)
+        m.hits.push_back({r, (r - from) * 3 / (bar - from), 38 + 8 * (r - from) / (bar - from)});
+      if (rng.chance(30) && m.hits.back().row < bar - 1) m.hits.push_back({bar - 1, kFillSnare, 46});
+      break;
+    }
+    case Move::Flams: {
+      std::vector<int> mains;
+      for (int r : {bar / 2, bar / 2 + 2, bar - 4, bar - 3, bar - 2, bar - 1})
+        if (std::find(mains.begin(), mains.end(), r) == mains.end() && rng.chance(45)) mains.push_back(r);
+      if (mains.size() < 2) mains = {bar - 4, bar - 2};
+      std::sort(mains.begin(), mains.end());
+      m.drumsFrom = mains.front() - 1;
+      for (int r : mains) {
+        if (std::find(mains.begin(), mains.end(), r - 1) == mains.end()) m.hits.push_back({r - 1, kFillSnare, 18});
+        m.hits.push_back({r, kFillSnare, 46});
+      }
+      break;
+    }
+    case Move::Stop:
+      m.drumsFrom = m.hatsFrom = bar == 12 ? pick({6, 8}) : pick({8, 10, 12});
+      m.hits.push_back({m.drumsFrom, kFillKick, 58});
+      break;
+    case Move::Swell: {
+      m.hatsFrom = bar == 12 ? pick({4, 6}) : pick({6, 8, 10});
+      const bool sixteenths = rng.chance(40);
+      for (int r = m.hatsFrom; r < bar; r += sixteenths && r >= bar - 4 ? 1 : 2)
+        m.hits.push_back({r, kFillOpenHat, 10 + 24 * (r - m.hatsFrom) / std::max(1, bar - 1 - m.hatsFrom)});
+      break;
+    }
+    case Move::Pickup:
+      m.drumsFrom = m.hatsFrom = pick({bar - 4, bar - 2});
+      break;
+    case Move::Drop:
+      m.drumsFrom = m.hatsFrom = pick({bar - 4, bar - 3, bar - 2, bar - 1});
+      if (m.drumsFrom < bar - 1 && rng.chance(40)) m.hits.push_back({bar - 1, kFillSnare, 40});
+      break;
+  }
+  return m;
+}
+
+// The song's vocabulary of moves: two ways into the chorus that sound apart
+// (not both the groove running on), one for a chorus after a chorus, one
+// into each other kind; and whether every chorus opens on a crash.
+void MakeMoves(const SongText& t, Rng& rng, Band* band) {
+  const int bar = kRowsPerBeat * t.meter;
+  auto pick = [&rng](std::initializer_list<Move> moves) {
+    return *(moves.begin() + rng.below(static_cast<int>(moves.size())));
+  };
+  auto quiet = [](Move m) { return m == Move::Groove || m == Move::Rise; };
+  const std::initializer_list<Move> intoChorus = {Move::Roll,  Move::Toms,   Move::Flams, Move::Stop, Move::Swell,
+                                                  Move::Pickup, Move::Drop, Move::Rise,  Move::Groove};
+  const Move first = pick(intoChorus);
+  Move second = pick(intoChorus);
+  while (second == first || (quiet(first) && quiet(second))) second = pick(intoChorus);
+  band->moves[kIntoChorus] = MakeMove(first, rng, bar);
+  band->moves[kIntoChorusAgain] = MakeMove(second, rng, bar);
+  band->moves[kChorusAfterChorus] =
+      MakeMove(pick({Move::Toms, Move::Flams, Move::Drop, Move::Groove, Move::Swell, Move::Stop}), rng, bar);
+  band->moves[kIntoVerse] =
+      MakeMove(pick({Move::Toms, Move::Flams, Move::Drop, Move::Groove, Move::Pickup, Move::Rise}), rng, bar);
+  band->moves[kIntoBreak] = MakeMove(pick({Move::Stop, Move::Drop, Move::Groove, Move::Toms, Move::Swell}), rng, bar);
+  band->moves[kIntoOutro] = MakeMove(pick({Move::Toms, Move::Flams, Move::Stop, Move::Groove, Move::Roll}), rng, bar);
+  band->crashChoruses = rng.chance(20);
+}
+
 }  // namespace
+
+bool SameMove(const MoveShape& a, const MoveShape& b) {
+  auto hits = [](const MoveShape& m) {
+    std::vector<std::tuple<int, int, int>> h;
+    for (const FillHit& x : m.hits) h.emplace_back(x.row, x.drum, x.volume);
+    return h;
+  };
+  return a.move == b.move && a.drumsFrom == b.drumsFrom && a.hatsFrom == b.hatsFrom && hits(a) == hits(b);
+}
+
+int SameWay(const Band& band, int way) {
+  for (int w = 0; w < way; ++w)
+    if (SameMove(band.moves[w], band.moves[way])) return w;
+  return way;
+}
 
 Band MakeBand(const SongText& t) {
   Band band;
@@ -441,6 +610,12 @@ Band MakeBand(const SongText& t) {
   band.sequenceRise = rng.chance(60) ? 2 : -2;
   band.extraKick = rng.chance(50);
   band.breakHalves = rng.chance(50);
+  // The groove and the moves from a stream of their own, so that the seed's
+  // other choices stay as they were.
+  Rng moves(t.seed ^ 0x2545F491u);
+  moves.next();
+  MakeGroove(t, moves, &band);
+  MakeMoves(t, moves, &band);
   return band;
 }
 

@@ -27,6 +27,43 @@ struct Motif {
   int bars = 1;
 };
 
+// A drum struck in a fill: its row from the bar's start (a beat is four
+// rows), the drum (a tom index 0..2 high to low, or one of kFill*) and its
+// volume.
+struct FillHit {
+  int row, drum, volume;
+};
+constexpr int kFillSnare = -1, kFillKick = -2, kFillOpenHat = -3;
+
+// How a section's last bar leads into the next one. Each song keeps a
+// vocabulary of its own (Band::moves), and each move a rhythm of its own
+// from the song's seed.
+enum class Move {
+  Groove,  // nothing at all: the groove runs on
+  Roll,    // a snare roll from eighths to sixteenths, the arpeggio climbing
+  Toms,    // a run down the toms
+  Flams,   // snares struck twice, a soft grace a row before each
+  Stop,    // the band hits and stops, the lead alone to the downbeat
+  Swell,   // open hats swelling over the groove's kick and snare
+  Pickup,  // the drums drop out and the bass runs up
+  Drop,    // the drums drop out just before the downbeat
+  Rise,    // the band grows louder through the bar, the groove unchanged
+};
+
+// A move as one song plays it: where the drums' groove and the hats'
+// stop in the bar (the bar's length: they run on), and the hits from there.
+struct MoveShape {
+  Move move = Move::Groove;
+  int drumsFrom = 16, hatsFrom = 16;
+  std::vector<FillHit> hits;
+};
+bool SameMove(const MoveShape& a, const MoveShape& b);
+
+// The song's ways into its sections, by what follows: a chorus after
+// another section (its entries take the two ways in turn), a chorus after a
+// chorus, a verse, a break, an outro.
+enum Way { kIntoChorus, kIntoChorusAgain, kChorusAfterChorus, kIntoVerse, kIntoBreak, kIntoOutro, kWays };
+
 // What the seed decides once for the whole song.
 struct Band {
   int instrument[kInstrumentSlots] = {};  // 1-based, 0 absent
@@ -41,9 +78,21 @@ struct Band {
   bool extraKick = false;
   bool breakHalves = false;  // the break's long tones change every half bar
   uint32_t seed = 0;
+  // The song's own groove: the kick's and snare's rows in a bar, a soft
+  // snare between them or none (-1), and the rows the verse's and the
+  // chorus's hats strike (a bit a row).
+  std::vector<int> kicks, snares;
+  int ghost = -1;
+  uint32_t verseHats = 0, chorusHats = 0;
+  MoveShape moves[kWays];
+  bool crashChoruses = false;  // every chorus opens on a crash, not only the last
 };
 
 Band MakeBand(const SongText& song);
+
+// The first of the song's ways that plays the same move as `way`, so that
+// sections leading on alike share their last pattern; -1 stays -1.
+int SameWay(const Band& band, int way);
 
 struct PatternPlan {
   const Section* section;
@@ -51,7 +100,8 @@ struct PatternPlan {
   bool variant;   // a varied phrase: the turnaround that leads back into the song
   bool lastPart;  // the section ends with this pattern
   int round = 0;  // how far the phrase is varied: 0, 1 (variant) or 2
-  bool intoChorus = false;   // a chorus follows: the pattern's last bar builds up to it
+  bool intoChorus = false;   // a chorus follows the section's last pattern
+  int way = -1;              // the section's last pattern: how it leads into the next (Way), -1 none
   bool finalChorus = false;  // the song's last chorus: a countermelody joins the lead
   bool firstVerse = false;   // the verse right after the intro, where a part waits for the second phrase
   // The song's closing pattern, arranged as the first four bars of the

@@ -83,6 +83,10 @@ struct Context {
       if (t.channels[i] == r) return static_cast<int>(i);
     return -1;
   }
+  // Whether the pattern ends its section and leads into the next with one of
+  // the song's moves (with the given one).
+  bool Leads() const { return plan.lastPart && plan.way >= 0 && plan.way < kWays; }
+  bool LeadsWith(Move move) const { return Leads() && band.moves[plan.way].move == move; }
   bool Closing(int bar) const {
     return Kind() == SectionKind::Outro && plan.lastPart && bar == kBarsPerPattern - 1;
   }

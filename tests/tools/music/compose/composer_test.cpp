@@ -286,14 +286,14 @@ TEST(Composer, SectionsReturnAsThemselvesAndTheLastChorusAddsToTheFirst) {
       << "every pattern is played";
   std::vector<std::string> names;
   for (int p : o) names.push_back(song.patternNames[p]);
+  // A section's last pattern is a variant of its own where it leads on in
+  // another way: the second verse into the chorus, the second chorus into
+  // the break.
   EXPECT_EQ(names, (std::vector<std::string>{"intro 1a", "verse 1a", "verse 2a", "chorus 1a", "chorus 2a",
-                                             "verse 1b", "verse 2a", "chorus 1a", "chorus 2a", "break 1a",
-                                             "chorus 1b", "chorus 2b", "outro 1a"}));
-  // The second chorus is the first, order for order; so is the second
-  // verse's second phrase.
+                                             "verse 1b", "verse 2b", "chorus 1a", "chorus 2b", "break 1a",
+                                             "chorus 1b", "chorus 2c", "outro 1a"}));
+  // The second chorus opens as the first, order for order.
   EXPECT_EQ(o[7], o[3]);
-  EXPECT_EQ(o[8], o[4]);
-  EXPECT_EQ(o[6], o[2]);
   const int lead = ChannelOf(song.text, Role::Lead);
   auto leadLine = [&](int p) {
     std::vector<int> line;
@@ -302,6 +302,8 @@ TEST(Composer, SectionsReturnAsThemselvesAndTheLastChorusAddsToTheFirst) {
     return line;
   };
   EXPECT_EQ(leadLine(o[1]), leadLine(o[5])) << "the verse sings as it did";
+  EXPECT_EQ(leadLine(o[2]), leadLine(o[6])) << "its variant leads on in another way, with the same line";
+  EXPECT_EQ(leadLine(o[4]), leadLine(o[8]));
   for (int k = 0; k < 2; ++k) {
     EXPECT_NE(o[10 + k], o[3 + k]) << "the last chorus adds to the first";
     EXPECT_EQ(leadLine(o[10 + k]), leadLine(o[3 + k])) << "the last chorus keeps the hook's rows";

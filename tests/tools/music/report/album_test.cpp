@@ -182,6 +182,22 @@ void ExpectEverySongIsMeasuredAsItMoves(const Album& a, const DiskMoves& moves) 
   EXPECT_GT(moves.snares, 0);
 }
 
+// Each song moves between its sections in its own way: no fill ends a
+// section in more than 3 songs, a song enters its chorus in two ways or
+// more, and at most half the chorus entries crash.
+void ExpectSongsMoveInTheirOwnWays(const Album& a, const DiskMoves& moves) {
+  ASSERT_FALSE(moves.fills.empty());
+  std::string where;
+  for (int s : moves.fills.front().songs) where += " " + a.songs[static_cast<size_t>(s)].entry;
+  EXPECT_LE(moves.fills.front().songs.size(), 3u) << "one fill in" << where << ": " << moves.fills.front().what;
+  for (const SongAnalysis& s : a.songs) {
+    if (s.moves.chorusEntries >= 2) {
+      EXPECT_GE(s.moves.chorusWays, 2) << s.entry << " enters every chorus alike";
+    }
+  }
+  EXPECT_LE(2 * moves.chorusCrashes, moves.chorusEntries) << "a crash on most choruses";
+}
+
 // One test, so that the disk is rendered and read once.
 TEST(Album, TheDiskHoldsItsMusicalFigures) {
   const Album a = TheAlbum();
@@ -194,7 +210,9 @@ TEST(Album, TheDiskHoldsItsMusicalFigures) {
   const DiskReuse reuse = CompareSongs(a.songs);
   ExpectSongsShareFewFormsProgressionsAndInstruments(a, reuse);
   ExpectSongsSoundTheirOwn(a, reuse);
-  ExpectEverySongIsMeasuredAsItMoves(a, CompareMoves(a.songs));
+  const DiskMoves moves = CompareMoves(a.songs);
+  ExpectEverySongIsMeasuredAsItMoves(a, moves);
+  ExpectSongsMoveInTheirOwnWays(a, moves);
 }
 
 }  // namespace

@@ -125,9 +125,11 @@ TEST(Arrangement, PartsEnterAndLeaveAtPhraseBoundaries) {
     std::set<Role> verse = Together(s, {laterVerse.c_str()}), first = Together(s, {firstVerse.c_str()});
     for (Role r : waiting) first.insert(r);
     EXPECT_EQ(first, verse);
-    // The hats drop for the last four bars before a chorus, the drums
-    // keep on into the roll.
-    EXPECT_FALSE(Together(s, {intoChorus.c_str()}).count(Role::Hats) && verse.count(Role::Hats));
+    // The hats drop for the last four bars before a roll into the chorus;
+    // the drums keep on into the chorus whatever the way in.
+    if (MakeBand(song.text).moves[kIntoChorus].move == Move::Roll) {
+      EXPECT_FALSE(Together(s, {intoChorus.c_str()}).count(Role::Hats) && verse.count(Role::Hats));
+    }
     EXPECT_TRUE(Throughout(s, intoChorus).count(Role::Drums));
     // The chorus has more parts than the verse, and a part the verse
     // leaves out; the harmony is the chorus's alone.
@@ -290,32 +292,46 @@ TEST(Arrangement, EveryChorusIsFullerAndBrighterThanItsVerse) {
     }
 }
 
-TEST(Arrangement, ACrashOpensEverySectionButTheIntroAndTheBreak) {
-  for (const char* band : kBands) {
-    SCOPED_TRACE(band);
-    const ComposedScore song = Compose(Variation(7, band));
-    const bool hats = std::string(band).find("hats") != std::string::npos;
-    const int crash = InstrumentNamed(song, hats ? "crash" : "kick and crash");
-    ASSERT_NE(crash, 0);
-    const Played played = PlayedOrders(song);
-    for (size_t o = 0; o < song.score.orders.size(); ++o) {
-      const ScorePattern& p = song.score.patterns[song.score.orders[o]];
-      int first = 0, later = 0;
-      for (int row = 0; row < p.rows; ++row)
-        for (int ch = 0; ch < p.channels; ++ch)
-          if (p.at(row, ch).instrument == crash) (row == 0 ? first : later) += 1;
-      const bool opens = played.starts[o] && played.kind[o] != "intro" && played.kind[o] != "break";
-      EXPECT_EQ(first, opens ? 1 : 0) << "order " << o << " " << played.kind[o];
-      EXPECT_EQ(later, 0) << "order " << o;
-      // The crash rings: no hat cuts it for two beats.
-      if (!opens) continue;
-      for (int ch = 0; ch < p.channels; ++ch) {
-        if (p.at(0, ch).instrument != crash) continue;
-        for (int row = 1; row < 2 * kRowsPerBeat; ++row)
-          EXPECT_NE(p.at(row, ch).instrument, InstrumentNamed(song, "closed hat")) << "row " << row;
+// A crash opens the last chorus and the outro (where the turnaround into the
+// loop is not all of it), and every chorus of a song that keeps crashes for
+// them; no other section.
+TEST(Arrangement, CrashesOpenTheLastChorusAndTheOutro) {
+  std::set<bool> everyChorus;
+  for (int seed = 1; seed <= 8; ++seed)
+    for (const char* band : kBands) {
+      SCOPED_TRACE(std::to_string(seed) + ": " + band);
+      const ComposedScore song = Compose(Variation(seed, band));
+      const bool hats = std::string(band).find("hats") != std::string::npos;
+      const int crash = InstrumentNamed(song, hats ? "crash" : "kick and crash");
+      ASSERT_NE(crash, 0);
+      const bool all = MakeBand(song.text).crashChoruses;
+      everyChorus.insert(all);
+      const Played played = PlayedOrders(song);
+      size_t lastChorus = 0;
+      for (size_t o = 0; o < played.kind.size(); ++o)
+        if (played.kind[o] == "chorus" && played.starts[o]) lastChorus = o;
+      for (size_t o = 0; o < song.score.orders.size(); ++o) {
+        const ScorePattern& p = song.score.patterns[song.score.orders[o]];
+        int first = 0, later = 0;
+        for (int row = 0; row < p.rows; ++row)
+          for (int ch = 0; ch < p.channels; ++ch)
+            if (p.at(row, ch).instrument == crash) (row == 0 ? first : later) += 1;
+        const bool chorus = played.kind[o] == "chorus" && (all || o == lastChorus);
+        // The song's last pattern turns round into the section it loops to.
+        const bool outro = played.kind[o] == "outro" && o + 1 < song.score.orders.size();
+        const bool opens = played.starts[o] && (chorus || outro);
+        EXPECT_EQ(first, opens ? 1 : 0) << "order " << o << " " << played.kind[o];
+        EXPECT_EQ(later, 0) << "order " << o;
+        // The crash rings: no hat cuts it for two beats.
+        if (!opens) continue;
+        for (int ch = 0; ch < p.channels; ++ch) {
+          if (p.at(0, ch).instrument != crash) continue;
+          for (int row = 1; row < 2 * kRowsPerBeat; ++row)
+            EXPECT_NE(p.at(row, ch).instrument, InstrumentNamed(song, "closed hat")) << "row " << row;
+        }
       }
     }
-  }
+  EXPECT_EQ(everyChorus.size(), 2u) << "some songs crash into every chorus, most only into the last";
 }
 
 // The drum channel's last `rows` rows of the pattern, as text.
@@ -351,7 +367,11 @@ TEST(Arrangement, PhraseEndsVaryTheirFillsAndLongerOnesCloseEightBars) {
               int struck = 0;
               for (int row = pattern.rows - 2 * kRowsPerBeat; row < pattern.rows; ++row)
                 struck += pattern.at(row, drums).note >= 0;
-              if (part % 2 == 0) {
+              // A section's last pattern leads on with a move instead.
+              const int parts = static_cast<int>(
+                  FindSection(song.text, kind == std::string("verse") ? SectionKind::Verse : SectionKind::Chorus)
+                      ->chords.size()) / kBarsPerPattern;
+              if (part % 2 == 0 && part < parts) {
                 EXPECT_GE(struck, 5) << name;
               }
               fills.insert(Tail(pattern, drums, kRowsPerBeat));
@@ -364,42 +384,76 @@ TEST(Arrangement, PhraseEndsVaryTheirFillsAndLongerOnesCloseEightBars) {
   EXPECT_GE(fills.size(), 6u) << "the fills differ over the songs";
 }
 
-TEST(Arrangement, TheLastBarBeforeAChorusBuildsUp) {
-  for (const char* band : kBands) {
-    SCOPED_TRACE(band);
-    const ComposedScore song = Compose(Variation(5, band));
-    const int snare = InstrumentNamed(song, "snare");
-    const Played played = PlayedOrders(song);
-    int buildUps = 0;
-    for (size_t o = 0; o + 1 < song.score.orders.size(); ++o) {
-      if (played.kind[o + 1] != "chorus" || !played.starts[o + 1]) continue;
-      const ScorePattern& p = song.score.patterns[song.score.orders[o]];
-      const int rowsPerBar = p.rows / kBarsPerPattern;
-      for (int ch = 0; ch < p.channels; ++ch) {
-        const Role role = song.text.channels[ch];
-        std::vector<int> volumes, pitches;
-        for (int row = p.rows - rowsPerBar; row < p.rows; ++row) {
-          const ScoreCell& c = p.at(row, ch);
-          if (c.note < 0) continue;
-          if (role == Role::Drums && c.instrument == snare) volumes.push_back(c.volume);
-          if (role == Role::Arp) pitches.push_back(c.note);
-        }
-        if (role == Role::Drums) {
-          // A roll of eighths then sixteenths that grows from soft to full.
-          EXPECT_GE(volumes.size(), 10u) << "order " << o;
-          if (volumes.size() >= 2) {
-            EXPECT_GT(volumes.back(), volumes.front() + 15);
+// The rows of the pattern's last bar at which the channel strikes, from the
+// row on: "8 10 12".
+std::string StruckFrom(const ScorePattern& p, int ch, int from) {
+  const int bar = p.rows / kBarsPerPattern;
+  std::string rows;
+  for (int r = from; r < bar; ++r)
+    if (p.at(p.rows - bar + r, ch).note >= 0) rows += std::to_string(r) + " ";
+  return rows;
+}
+
+// A song enters its chorus from another section in its two ways in turn,
+// each as its moves say: the drums strike the move's hits from where it
+// starts, a stop leaves only the lead and its echo, a roll grows and the
+// arpeggio climbs with it; and the seeds choose among the moves.
+TEST(Arrangement, EachSongEntersItsChorusInItsOwnWays) {
+  std::set<Move> moves;
+  for (int seed = 1; seed <= 10; ++seed)
+    for (const char* band : kBands) {
+      SCOPED_TRACE(std::to_string(seed) + ": " + band);
+      const ComposedScore song = Compose(Variation(seed, band));
+      const Band b = MakeBand(song.text);
+      const bool hats = std::string(band).find("hats") != std::string::npos;
+      const int drums = static_cast<int>(std::find(song.text.channels.begin(), song.text.channels.end(),
+                                                   Role::Drums) - song.text.channels.begin());
+      const Played played = PlayedOrders(song);
+      std::set<std::string> bars;
+      int entries = 0;
+      for (size_t o = 0; o + 1 < song.score.orders.size(); ++o) {
+        if (played.kind[o + 1] != "chorus" || !played.starts[o + 1] || played.kind[o] == "chorus") continue;
+        const MoveShape& m = b.moves[entries++ % 2 ? kIntoChorusAgain : kIntoChorus];
+        moves.insert(m.move);
+        const ScorePattern& p = song.score.patterns[song.score.orders[o]];
+        const int bar = p.rows / kBarsPerPattern;
+        // Every hit is struck, and nothing else from where the drums stop.
+        std::set<int> hits;
+        for (const FillHit& h : m.hits)
+          if (h.drum != kFillOpenHat || !hats) hits.insert(h.row);
+        for (int r = 0; r < bar; ++r) {
+          const bool struck = p.at(p.rows - bar + r, drums).note >= 0;
+          if (hits.count(r)) {
+            EXPECT_TRUE(struck) << "order " << o << " row " << r;
+          } else if (r >= m.drumsFrom) {
+            EXPECT_FALSE(struck) << "order " << o << " row " << r;
           }
-          buildUps += volumes.size() >= 10;
         }
-        if (role == Role::Arp && !pitches.empty()) {  // the break may rest it
+        if (m.move == Move::Stop)
+          for (int ch = 0; ch < p.channels; ++ch) {
+            const Role r = song.text.channels[ch];
+            if (r != Role::Lead && r != Role::Echo) {
+              EXPECT_EQ(StruckFrom(p, ch, m.drumsFrom + 1), "") << RoleName(r);
+            }
+          }
+        if (m.move == Move::Roll) {
+          EXPECT_GT(p.at(p.rows - 1, drums).volume, p.at(p.rows - bar + m.drumsFrom, drums).volume + 15);
+          const int arp = static_cast<int>(std::find(song.text.channels.begin(), song.text.channels.end(),
+                                                     Role::Arp) - song.text.channels.begin());
+          std::vector<int> pitches;
+          for (int row = p.rows - bar; arp < p.channels && row < p.rows; ++row)
+            if (p.at(row, arp).note >= 0) pitches.push_back(p.at(row, arp).note);
           EXPECT_TRUE(std::is_sorted(pitches.begin(), pitches.end())) << "the arpeggio climbs";
-          EXPECT_GT(pitches.back(), pitches.front() + 12);
         }
+        std::string last;
+        for (int ch = 0; ch < p.channels; ++ch) last += StruckFrom(p, ch, 0) + "| ";
+        bars.insert(last);
+      }
+      if (entries >= 2) {
+        EXPECT_GE(bars.size(), 2u) << "one way into every chorus";
       }
     }
-    EXPECT_GE(buildUps, 2);
-  }
+  EXPECT_GE(moves.size(), 6u) << "the songs share one way into their choruses";
 }
 
 TEST(Arrangement, OnlyTheLastChorusCarriesTheCountermelody) {
