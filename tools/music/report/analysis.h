@@ -147,6 +147,7 @@ struct StructureFigures {
   int blocks = 0;        // whole blocks in the played order
   int usedChannels = 0;  // busy in at least a quarter of them
   double busyBlocks = kNoFigure;  // share of blocks in which every used channel starts a note
+  bool opensOnNote = false;         // a note struck on the pass's first row
   int orders = 0;                   // order entries up to the song's end
   double patternReuse = kNoFigure;  // share of them playing a pattern played before
 };

@@ -119,6 +119,7 @@ StructureFigures StructureOf(openmpt_module* mod, const Pass& pass) {
   }
   if (f.orders > 0) f.patternReuse = static_cast<double>(again) / f.orders;
 
+  for (int ch = 0; ch < pass.channels && pass.steps() > 0; ++ch) f.opensOnNote = f.opensOnNote || Strikes(pass.at(0, ch));
   // Busy blocks: which channels start a note in each whole block.
   f.blocks = static_cast<int>(pass.steps() / kBlockRows);
   if (f.blocks == 0 || pass.channels == 0) return f;

@@ -110,8 +110,11 @@ LineUp SongLineUp(const SongText& song) {
   l.breakParts = RoleBit(Role::Lead) | RoleBit(Role::Echo) | RoleBit(pad ? Role::Pad : Role::Arp);
   // The intro's build: chords first, or the beat first, or the bass under
   // the chords; the hats, drops and the second chord part last.
-  const int order = rng.below(3);
+  int order = rng.below(3);
   const Role firstChords = pad && !arp ? Role::Pad : arp ? Role::Arp : Role::Pad;
+  // The song is heard from its first row: a pad that swells in leaves the
+  // first step to the beat.
+  if (firstChords == Role::Pad && song.sounds[static_cast<int>(Role::Pad)].shape == Shape::Swell) order = 1;
   std::vector<Role> steps;
   if (order == 0) steps = {firstChords, Role::Bass, Role::Drums};
   if (order == 1) steps = {Role::Drums, Role::Bass, firstChords};

@@ -8,7 +8,8 @@
 //   intro    builds: the lead (and its echo) with one     0.85
 //            part, the others joining one at a time
 //            (chords, bass, beat and the rest in an
-//            order of the song's own)
+//            order of the song's own), the first from
+//            the first row
 //   verse    the band without harmony, with one chord     0.82
 //            part, without a colour part the chorus
 //            keeps (the echo, the hats or the drops);

@@ -310,7 +310,6 @@ void WriteDrums(Context& c, int ch, bool withHats) {
       if (bar % 2 == 0) Hit(c, ch, at, kKick, kKickVolume - 12);
       continue;
     }
-    if (c.Kind() == SectionKind::Intro && c.plan.part == 0 && bar < 2) continue;
     const int drumsFrom = lastBar && move ? move->drumsFrom : lastBar ? bars - fillRows : bars;
     const int hatsFrom = lastBar && move ? std::min(move->hatsFrom, drumsFrom) : drumsFrom;
     // The bar after the crash lets it ring a beat before the hats come in.

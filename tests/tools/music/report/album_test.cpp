@@ -165,13 +165,15 @@ void ExpectSongsSoundTheirOwn(const Album& a, const DiskReuse& reuse) {
   }
 }
 
-// The figures of how each song opens, sounds and moves are read off every
-// song: how it opens, its brightness, its chorus over its verse, its note
-// rate and its ways into the chorus.
+// Every song is heard from its first row, and the figures of how it sounds
+// and moves are read off every song: its brightness, its chorus over its
+// verse, its note rate and its ways into the chorus.
 void ExpectEverySongIsMeasuredAsItMoves(const Album& a, const DiskMoves& moves) {
   for (const SongAnalysis& s : a.songs) {
     SCOPED_TRACE(s.entry);
-    EXPECT_FALSE(std::isnan(s.loudness.leadIn)) << "the song never sounds";
+    // Heard at once: a note on the first row, above -40 dBFS within 0.1 s.
+    EXPECT_TRUE(s.structure.opensOnNote) << "the first row strikes no note";
+    EXPECT_LE(s.loudness.leadIn, 0.1) << "a lead-in of silence";
     EXPECT_GT(s.loudness.frameCentroid, 0.0);
     EXPECT_FALSE(std::isnan(s.loudness.chorusOverVerseRmsDb));
     EXPECT_GT(s.moves.notesPerSecond, 0.0);

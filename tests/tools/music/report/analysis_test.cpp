@@ -268,8 +268,10 @@ TEST(Analysis, TheLeadInAndTheChorusOverItsVerseInPlainRms) {
     f.note(1, 0, 1, 60);
     f.at(1, 0, 1).volume = 0x10 + 64;
     f.song.orders = {0, 1};
-    const LoudnessFigures l = f.Read(true).loudness;
+    const SongAnalysis a = f.Read(true);
+    const LoudnessFigures& l = a.loudness;
     EXPECT_NEAR(l.leadIn, c.leadIn, 0.011);
+    EXPECT_EQ(a.structure.opensOnNote, c.verseRow == 0);
     // Twice the amplitude, over a verse that is silent until its note.
     const double verseShare = (64 - c.verseRow) / 64.0;
     EXPECT_NEAR(l.chorusOverVerseRmsDb, 20 * std::log10(2.0) - 10 * std::log10(verseShare), 0.2);
