@@ -72,23 +72,30 @@ LineUp SongLineUp(const SongText& song) {
                                     [&](int s) { return song.sections[s].kind == SectionKind::Verse; });
   const bool chorusColour = colours.size() == 1 && colours[0] != Role::Hats && choruses > verses;
   Role verseColour = Role::Lead;
-  if (!colours.empty()) {
-    verseColour = Pick(rng, colours);
-    l.verseRests |= RoleBit(verseColour);
-  } else if (HasRole(song, chords)) {
-    // A band with no colour part to spare holds its chords back for the
-    // verse's first phrase: the lead over the bass and the beat.
-    l.verseLate = RoleBit(chords);
-  }
+  if (!colours.empty()) verseColour = Pick(rng, colours);
+  // The chorus brings a part of its own besides the lead's echo: where the
+  // verse would rest no other, it rests the hats or the drops instead of the
+  // echo, and a band with neither plays its verse without its chords, the
+  // lead over the bass and the beat.
+  const bool restsAnother = HasRole(song, Role::Harmony) || (arp && pad);
+  if (!restsAnother && verseColour == Role::Echo)
+    for (Role r : colours)
+      if (r != Role::Echo) {
+        verseColour = r;
+        break;
+      }
+  const bool chordsRest = !restsAnother && (colours.empty() || verseColour == Role::Echo) && HasRole(song, chords);
+  if (!colours.empty()) l.verseRests |= RoleBit(verseColour);
+  if (chordsRest) l.verseRests |= RoleBit(chords);
   // The first verse after the intro lets its bass, or its chords, come in
-  // with its second phrase.
+  // with its second phrase (a verse without its chords keeps its bass).
   const Role entering = HasRole(song, chords) && rng.chance(40) ? chords : Role::Bass;
-  if (HasRole(song, entering)) l.firstVerseLate = RoleBit(entering);
+  if (HasRole(song, entering) && !chordsRest) l.firstVerseLate = RoleBit(entering);
   // Before a chorus the hats drop out, or (without hats of their own) the
   // arpeggio holds back until its climb.
   if (HasRole(song, Role::Hats) && verseColour != Role::Hats) {
     l.beforeChorus = RoleBit(Role::Hats);
-  } else if (chords == Role::Arp && HasRole(song, Role::Arp) && !In(l.verseLate, Role::Arp)) {
+  } else if (chords == Role::Arp && HasRole(song, Role::Arp) && !In(l.verseRests, Role::Arp)) {
     l.beforeChorus = RoleBit(Role::Arp);
   }
   // The chorus opens its second phrase with a part of its own, another than
@@ -156,7 +163,6 @@ bool RolePlays(const LineUp& l, const PatternPlan& plan, Role role, int bar) {
     case SectionKind::Verse:
     case SectionKind::Outro:
       if (In(l.verseRests, role)) return false;
-      if (In(l.verseLate, role) && !SecondPhrase(plan, bar)) return false;
       if (plan.firstVerse && In(l.firstVerseLate, role) && !SecondPhrase(plan, bar)) return false;
       // The last four bars before a chorus leave the part out, its climb
       // into the chorus aside.
@@ -178,10 +184,10 @@ bool RolePlays(const LineUp& l, const PatternPlan& plan, Role role, int bar) {
 double SectionLevel(SectionKind kind) {
   switch (kind) {
     case SectionKind::Intro: return 0.85;
-    case SectionKind::Verse: return 0.82;
-    case SectionKind::Chorus: return 1.15;
+    case SectionKind::Verse: return 0.77;
+    case SectionKind::Chorus: return 1.25;
     case SectionKind::Break: return 0.95;
-    case SectionKind::Outro: return 0.82;
+    case SectionKind::Outro: return 0.77;
   }
   return 1.0;
 }

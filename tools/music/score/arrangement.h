@@ -10,21 +10,24 @@
 //            (chords, bass, beat and the rest in an
 //            order of the song's own), the first from
 //            the first row
-//   verse    the band without harmony, with one chord     0.82
+//   verse    the band without harmony, with one chord     0.77
 //            part, without a colour part the chorus
-//            keeps (the echo, the hats or the drops);
+//            keeps (the echo, the hats or the drops;
+//            where that would leave the chorus no part
+//            but the echo to add, the hats or drops,
+//            else the chord part);
 //            in the first verse one part (the bass or
 //            the chords) waits for the fifth bar; before
 //            a roll into the chorus the hats drop for
 //            four bars; its pad and echo further back
-//   chorus   the whole band, the loudest; one part        1.15
+//   chorus   the whole band, the loudest; one part        1.25
 //            (echo, harmony, drops or the chord part
 //            the verse leaves out) joins at the fifth
 //            bar, in the last chorus from the first
 //   break    the lead and its echo over one chord part;   0.95
 //            the drums come back in the last bar to
 //            lead out of it
-//   outro    as the verse, so that a song turning back    0.82
+//   outro    as the verse, so that a song turning back    0.77
 //            to its verse stays level
 //
 // The rhythm parts (bass, arpeggio, drums) accent the bar's downbeat, then
@@ -52,7 +55,6 @@ constexpr Roles RoleBit(Role role) { return 1u << static_cast<unsigned>(role); }
 struct LineUp {
   std::vector<Role> introSteps;  // the intro brings these in one at a time, the lead and echo from its start
   Roles verseRests = 0;          // what every verse (and the outro) leaves to the chorus
-  Roles verseLate = 0;           // what joins every verse at its fifth bar
   Roles firstVerseLate = 0;      // what joins the first verse after the intro at its fifth bar
   Roles beforeChorus = 0;        // what drops for the last four bars before a chorus
   Roles chorusLate = 0;          // what joins the chorus at its fifth bar (the last chorus: its first)

@@ -200,6 +200,20 @@ void ExpectSongsMoveInTheirOwnWays(const Album& a, const DiskMoves& moves) {
   EXPECT_LE(2 * moves.chorusCrashes, moves.chorusEntries) << "a crash on most choruses";
 }
 
+// Every chorus lifts above the verse before it: it brings a part of its own
+// (the lead's echo aside) or sings its lead 5 semitones higher, and it is at
+// least 2 dB louder in plain RMS (3.5 dB in the median song).
+void ExpectEveryChorusLifts(const Album& a) {
+  std::vector<double> rms;
+  for (const SongAnalysis& s : a.songs) {
+    SCOPED_TRACE(s.entry);
+    for (const ChorusLift& c : s.moves.choruses) EXPECT_TRUE(c.lifts()) << "the chorus at order " << c.order;
+    EXPECT_GE(s.loudness.chorusOverVerseRmsDb, 2.0) << "the chorus hardly lifts";
+    rms.push_back(s.loudness.chorusOverVerseRmsDb);
+  }
+  EXPECT_GE(Median(rms), 3.5) << "the median chorus lifts less than 3.5 dB";
+}
+
 // One test, so that the disk is rendered and read once.
 TEST(Album, TheDiskHoldsItsMusicalFigures) {
   const Album a = TheAlbum();
@@ -215,6 +229,7 @@ TEST(Album, TheDiskHoldsItsMusicalFigures) {
   const DiskMoves moves = CompareMoves(a.songs);
   ExpectEverySongIsMeasuredAsItMoves(a, moves);
   ExpectSongsMoveInTheirOwnWays(a, moves);
+  ExpectEveryChorusLifts(a);
 }
 
 }  // namespace
