@@ -112,9 +112,25 @@ LineUp SongLineUp(const SongText& song) {
     l.chorusLate = RoleBit(chords);
   }
   if (chorusColour) l.chorusLate = RoleBit(colours[0]);
-  // The break: the lead and its echo over one chord part, the pad where
-  // there is one.
-  l.breakParts = RoleBit(Role::Lead) | RoleBit(Role::Echo) | RoleBit(pad ? Role::Pad : Role::Arp);
+  // The break strips the band in a way of the song's own (a stream of its
+  // own, so that the choices above stay as they were): the lead and its echo
+  // over one chord part (the pad where there is one), the lead over the bass
+  // and one chord part, the lead over both chord parts, or the lead over the
+  // bass and the beat with no chords at all.
+  Rng breaks(song.seed ^ 0x1B873593u);
+  breaks.next();
+  const Role held = pad ? Role::Pad : Role::Arp;
+  switch (breaks.below(4)) {
+    case 0: l.breakParts = RoleBit(Role::Lead) | RoleBit(Role::Echo) | RoleBit(held); break;
+    case 1: l.breakParts = RoleBit(Role::Lead) | RoleBit(Role::Bass) | RoleBit(held); break;
+    case 2: l.breakParts = RoleBit(Role::Lead) | RoleBit(Role::Echo) | RoleBit(Role::Arp) | RoleBit(Role::Pad); break;
+    default:
+      l.breakParts = RoleBit(Role::Lead) | RoleBit(Role::Bass) | RoleBit(Role::Drums) | RoleBit(Role::Drops);
+      break;
+  }
+  // A break without a chord part the song has keeps the one it has.
+  if (!(l.breakParts & (RoleBit(Role::Pad) | RoleBit(Role::Arp))) && !HasRole(song, Role::Drums))
+    l.breakParts |= RoleBit(held);
   // The intro's build: chords first, or the beat first, or the bass under
   // the chords; the hats, drops and the second chord part last.
   int order = rng.below(3);
@@ -173,9 +189,9 @@ bool RolePlays(const LineUp& l, const PatternPlan& plan, Role role, int bar) {
       if (In(l.chorusLate, role)) return plan.finalChorus || SecondPhrase(plan, bar);
       return true;
     case SectionKind::Break:
-      // Stripped to the melody and one chord part; the drums' fill in the
-      // section's last bar leads out of it.
-      if (role == Role::Drums) return plan.lastPart && bar == kBarsPerPattern - 1;
+      // Stripped as the song strips it; where the drums rest, their last bar
+      // leads out of it.
+      if (role == Role::Drums) return In(l.breakParts, role) || (plan.lastPart && bar == kBarsPerPattern - 1);
       return In(l.breakParts, role);
   }
   return true;

@@ -58,7 +58,7 @@ struct LineUp {
   Roles firstVerseLate = 0;      // what joins the first verse after the intro at its fifth bar
   Roles beforeChorus = 0;        // what drops for the last four bars before a chorus
   Roles chorusLate = 0;          // what joins the chorus at its fifth bar (the last chorus: its first)
-  Roles breakParts = 0;          // who plays in a break (the drums' closing fill aside)
+  Roles breakParts = 0;          // who plays in a break (the drums' last bar aside)
 };
 
 LineUp SongLineUp(const SongText& song);

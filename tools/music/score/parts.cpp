@@ -141,6 +141,8 @@ void WriteBass(Context& c, int ch) {
   }
 }
 
+constexpr int kFastTempo = 140;  // beats a minute: the band plays fewer notes a beat
+
 // The verse strikes the arpeggio half as often as the groove's beat, the
 // chorus (an octave higher) twice as often, but never faster than eighths. Before a chorus the last bar climbs the chord's tones.
 void WriteArpeggio(Context& c, int ch) {
@@ -149,6 +151,10 @@ void WriteArpeggio(Context& c, int ch) {
   if (c.t.meter == 4 && c.t.groove == Groove::Halftime) step = 8;
   if (c.Kind() == SectionKind::Verse || c.Kind() == SectionKind::Outro) step *= 2;
   if (c.Kind() == SectionKind::Chorus && step > 2) step /= 2;
+  // A fast song's arpeggio strikes no faster than its beats in the chorus,
+  // half as fast in the verse.
+  if (c.t.tempo >= kFastTempo)
+    step = std::max(step, c.Kind() == SectionKind::Chorus ? kRowsPerBeat : 2 * kRowsPerBeat);
   const bool quiet = c.Kind() == SectionKind::Intro || c.Kind() == SectionKind::Break;
   const int lift = c.Kind() == SectionKind::Chorus ? 12 : 0;
   const int instrument = c.band.instrument[static_cast<int>(Role::Arp)];
@@ -448,8 +454,11 @@ void MakeGroove(const SongText& t, Rng& rng, Band* band) {
     band->snares = {4, 12};
     extras = {3, 11, 14};
     ghosts = {7, 10, 15};
-    verse = {0xFFFF, 0xFEFE, RowBits({0, 2, 4, 6, 8, 10, 12, 14, 15})};
-    chorus = {0xFFFF, 0xEEEE | RowBits({0, 8})};
+    // A driving song is fast: its hats keep to eighths with a sixteenth
+    // here and there, so that the band does not turn into a wall of notes.
+    verse = {RowBits({0, 2, 4, 6, 8, 10, 12, 14}), RowBits({0, 2, 4, 6, 8, 10, 12, 14, 15}),
+             RowBits({2, 3, 6, 10, 11, 14})};
+    chorus = {RowBits({0, 2, 4, 6, 7, 8, 10, 12, 14, 15}), RowBits({0, 2, 3, 4, 6, 8, 10, 11, 12, 14})};
   } else if (t.groove == Groove::Halftime) {
     band->kicks = {0, 6};
     band->snares = {8};
@@ -457,6 +466,13 @@ void MakeGroove(const SongText& t, Rng& rng, Band* band) {
     ghosts = {5, 13, 15};
     verse = {RowBits({2, 6, 10, 14}), RowBits({0, 2, 4, 6, 8, 10, 12, 14}), RowBits({2, 6, 7, 10, 14, 15})};
     chorus = {0xFFFF, RowBits({0, 2, 4, 5, 6, 8, 10, 12, 13, 14})};
+  } else if (t.tempo >= kFastTempo) {
+    band->kicks = {0, 8};
+    band->snares = {4, 12};
+    extras = {3, 6, 10, 11, 14};
+    ghosts = {7, 9, 15};
+    verse = {RowBits({2, 6, 10, 14}), RowBits({0, 2, 4, 6, 8, 10, 12, 14}), RowBits({2, 6, 7, 10, 14, 15})};
+    chorus = {RowBits({0, 2, 4, 5, 6, 8, 10, 12, 13, 14}), RowBits({0, 2, 4, 6, 8, 10, 11, 12, 14})};
   } else {
     band->kicks = {0, 8};
     band->snares = {4, 12};
@@ -469,7 +485,9 @@ void MakeGroove(const SongText& t, Rng& rng, Band* band) {
   if (band->extraKick) band->kicks.push_back(extras[static_cast<size_t>(rng.below(static_cast<int>(extras.size())))]);
   const int ghost = ghosts[static_cast<size_t>(rng.below(static_cast<int>(ghosts.size())))];
   const bool free = std::find(band->kicks.begin(), band->kicks.end(), ghost) == band->kicks.end();
-  band->ghost = rng.chance(55) && free ? ghost : -1;
+  // A driving song past 150 beats a minute has no room for it.
+  const bool crowded = t.groove == Groove::Drive && t.tempo >= 150;
+  band->ghost = rng.chance(55) && free && !crowded ? ghost : -1;
   band->verseHats = verse[static_cast<size_t>(rng.below(static_cast<int>(verse.size())))];
   band->chorusHats = chorus[static_cast<size_t>(rng.below(static_cast<int>(chorus.size())))];
 }

@@ -104,11 +104,7 @@ void CheckPatterns(const ComposedSong& song) {
       const int bassClass = chord.bass >= 0 ? chord.bass : chord.root;
       ASSERT_EQ(song.patternRoots[pi][bar], chord.root) << name;
       const ScoreCell& b = p.at(bar * s.rowsPerBar, bass);
-      if (section->kind == SectionKind::Break) {
-        // The break is stripped down: no bass.
-        for (int row = bar * s.rowsPerBar; row < (bar + 1) * s.rowsPerBar; ++row)
-          EXPECT_LT(p.at(row, bass).note, 0) << name << " row " << row << ": a bass note in the break";
-      } else if (section->kind == SectionKind::Chorus || Strikes(p, bass, bar, s.rowsPerBar)) {
+      if (section->kind == SectionKind::Chorus || Strikes(p, bass, bar, s.rowsPerBar)) {
         EXPECT_TRUE(b.note >= 0 && b.note % 12 == bassClass)
             << name << " bar " << bar << ": the bass starts off the root";
       }

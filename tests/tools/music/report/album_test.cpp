@@ -214,6 +214,25 @@ void ExpectEveryChorusLifts(const Album& a) {
   EXPECT_GE(Median(rms), 3.5) << "the median chorus lifts less than 3.5 dB";
 }
 
+// The songs do not share one recipe: breaks strip the band in 6 ways or
+// more, none in more than 8 songs; at most 16 songs echo their lead; no song
+// plays more than 18 notes a second; and the two songs heard as twins stand
+// 6 bpm apart.
+void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
+  EXPECT_GE(moves.breakLineUps.size(), 6u);
+  ASSERT_FALSE(moves.breakLineUps.empty());
+  EXPECT_LE(moves.breakLineUps.front().songs.size(), 8u) << "one break in many songs: " << moves.breakLineUps.front().what;
+  EXPECT_LE(moves.echoSongs, 16);
+  const SongAnalysis *cl = nullptr, *cr = nullptr;
+  for (const SongAnalysis& s : a.songs) {
+    EXPECT_LE(s.moves.notesPerSecond, 18.0) << s.entry << ": a wall of notes";
+    if (s.entry == "cl_2.it") cl = &s;
+    if (s.entry == "cr_8.it") cr = &s;
+  }
+  ASSERT_TRUE(cl && cr);
+  EXPECT_GE(std::fabs(cl->traits.bpm - cr->traits.bpm), 6.0);
+}
+
 // One test, so that the disk is rendered and read once.
 TEST(Album, TheDiskHoldsItsMusicalFigures) {
   const Album a = TheAlbum();
@@ -230,6 +249,7 @@ TEST(Album, TheDiskHoldsItsMusicalFigures) {
   ExpectEverySongIsMeasuredAsItMoves(a, moves);
   ExpectSongsMoveInTheirOwnWays(a, moves);
   ExpectEveryChorusLifts(a);
+  ExpectSongsKeepRecipesOfTheirOwn(a, moves);
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ std::string PlayedAs(const ComposedScore& song, SectionKind kind, int n, int k) 
 // entries, and the seeds choose different line-ups.
 TEST(Arrangement, PartsEnterAndLeaveAtPhraseBoundaries) {
   std::set<std::string> lineUps;
+  std::set<Roles> breaks;
   for (int seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::string text = kSong;
@@ -146,17 +147,24 @@ TEST(Arrangement, PartsEnterAndLeaveAtPhraseBoundaries) {
     for (Role r : late) EXPECT_TRUE(Together(s, {lastHook.c_str()}).count(r)) << RoleName(r);
     // The last chorus is the fullest: every part of the song plays in it.
     EXPECT_EQ(Together(s, {lastHook.c_str(), lastAnswer.c_str()}).size(), song.text.channels.size());
-    // The break keeps the lead with at most two parts; the drums stop
-    // until its last bar's fill.
+    // The break keeps the lead with at most three parts, as the song strips
+    // it; the hats rest, and the drums wait for its last bar unless the song
+    // keeps its beat in the break.
+    const LineUp l = SongLineUp(song.text);
+    breaks.insert(l.breakParts);
+    const bool beat = (l.breakParts & RoleBit(Role::Drums)) != 0;
     for (const char* part : {"break 1a", "break 2a"})
       for (int bar = 0; bar < kBarsPerPattern; ++bar) {
         std::set<Role> roles = s.bars.at(part)[bar];
         roles.erase(Role::Lead);
         const bool last = std::string(part) == "break 2a" && bar == kBarsPerPattern - 1;
-        EXPECT_EQ(roles.count(Role::Drums), last ? 1u : 0u) << part << " bar " << bar;
+        if (!beat) {
+          EXPECT_EQ(roles.count(Role::Drums), last ? 1u : 0u) << part << " bar " << bar;
+        }
         roles.erase(Role::Drums);
-        EXPECT_LE(roles.size(), 2u) << part << " bar " << bar;
-        EXPECT_FALSE(roles.count(Role::Bass) || roles.count(Role::Hats)) << part << " bar " << bar;
+        EXPECT_LE(roles.size(), 3u) << part << " bar " << bar;
+        for (Role r : roles) EXPECT_TRUE(l.breakParts & RoleBit(r)) << RoleName(r) << " in " << part << " bar " << bar;
+        EXPECT_FALSE(roles.count(Role::Hats)) << part << " bar " << bar;
       }
     std::string lineUp;
     for (Role r : verse) lineUp += RoleName(r) + std::string(" ");
@@ -165,6 +173,7 @@ TEST(Arrangement, PartsEnterAndLeaveAtPhraseBoundaries) {
     lineUps.insert(lineUp);
   }
   EXPECT_GE(lineUps.size(), 4u) << "the seed chooses the song's line-up";
+  EXPECT_GE(breaks.size(), 3u) << "the seed chooses how the break strips the band";
 }
 
 TEST(Arrangement, TheChorusIsLouderThanTheVerse) {
