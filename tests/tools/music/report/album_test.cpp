@@ -217,7 +217,8 @@ void ExpectEveryChorusLifts(const Album& a) {
 // The songs do not share one recipe: breaks strip the band in 6 ways or
 // more, none in more than 8 songs; at most 16 songs echo their lead; no song
 // plays more than 18 notes a second; and the two songs heard as twins stand
-// 6 bpm apart.
+// 6 bpm apart with kicks and snares of their own (noise hats and crashes
+// all read alike by their spectra's shape).
 void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
   EXPECT_GE(moves.breakLineUps.size(), 6u);
   ASSERT_FALSE(moves.breakLineUps.empty());
@@ -231,6 +232,12 @@ void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
   }
   ASSERT_TRUE(cl && cr);
   EXPECT_GE(std::fabs(cl->traits.bpm - cr->traits.bpm), 6.0);
+  for (const ModuleInstrument& x : cl->instruments)
+    for (const ModuleInstrument& y : cr->instruments) {
+      const std::string drum = DrumNamed(x.name);
+      if ((drum != "kick" && drum != "snare") || drum != DrumNamed(y.name)) continue;
+      EXPECT_FALSE(SamplesAlike(SampleSpectrum(x), SampleSpectrum(y))) << "the two songs share their " << drum;
+    }
 }
 
 // One test, so that the disk is rendered and read once.
