@@ -151,12 +151,12 @@ void ExpectSongsShareFewFormsProgressionsAndInstruments(const Album& a, const Di
       << "one instrument plays in too many songs: " << reuse.unchanged.front().what;
 }
 
-// Each song sounds like itself: the median song stands 3.1 dB of timbre
+// Each song sounds like itself: the median song stands 3.3 dB of timbre
 // from its nearest neighbour, and no two songs share three or more of
 // tempo, drum kit, lead, form and verse drums.
 void ExpectSongsSoundTheirOwn(const Album& a, const DiskReuse& reuse) {
   ASSERT_EQ(reuse.nearestDistance.size(), a.songs.size());
-  EXPECT_GE(Median(reuse.nearestDistance), 3.1) << "the songs sound alike";
+  EXPECT_GE(Median(reuse.nearestDistance), 3.3) << "the songs sound alike";
   for (const DiskReuse::Pair& p : reuse.tooAlike) {
     std::string what;
     for (const std::string& w : p.what) what += " " + w;
@@ -218,7 +218,7 @@ void ExpectEveryChorusLifts(const Album& a) {
 // more, none in more than 8 songs; at most 16 songs echo their lead; no song
 // plays more than 18 notes a second; and the two songs heard as twins stand
 // 6 bpm apart with kicks and snares of their own (noise hats and crashes
-// all read alike by their spectra's shape).
+// all read alike by their spectra's shape); and no song glares.
 void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
   EXPECT_GE(moves.breakLineUps.size(), 6u);
   ASSERT_FALSE(moves.breakLineUps.empty());
@@ -231,6 +231,14 @@ void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
     if (s.entry == "cr_8.it") cr = &s;
   }
   ASSERT_TRUE(cl && cr);
+  // Bright as the human-made modules at most: every song's centroid frame
+  // by frame at most 1200 Hz, the median song's at most 650 Hz.
+  std::vector<double> centroids;
+  for (const SongAnalysis& s : a.songs) {
+    EXPECT_LE(s.loudness.frameCentroid, 1200.0) << s.entry << " glares";
+    centroids.push_back(s.loudness.frameCentroid);
+  }
+  EXPECT_LE(Median(centroids), 650.0) << "the disk glares";
   EXPECT_GE(std::fabs(cl->traits.bpm - cr->traits.bpm), 6.0);
   for (const ModuleInstrument& x : cl->instruments)
     for (const ModuleInstrument& y : cr->instruments) {
