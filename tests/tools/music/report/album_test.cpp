@@ -215,7 +215,8 @@ void ExpectEveryChorusLifts(const Album& a) {
 }
 
 // The songs do not share one recipe: breaks strip the band in 6 ways or
-// more, none in more than 8 songs; at most 16 songs echo their lead; no song
+// more, none in more than 8 songs; at most 16 songs echo their lead; kits
+// of their own; no song
 // plays more than 18 notes a second; and the two songs heard as twins stand
 // 6 bpm apart with kicks and snares of their own (noise hats and crashes
 // all read alike by their spectra's shape); and no song glares.
@@ -224,6 +225,11 @@ void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
   ASSERT_FALSE(moves.breakLineUps.empty());
   EXPECT_LE(moves.breakLineUps.front().songs.size(), 8u) << "one break in many songs: " << moves.breakLineUps.front().what;
   EXPECT_LE(moves.echoSongs, 16);
+  // Kits of their own: 16 kicks or more, and no kit's kick, snare and hats
+  // all in more than 2 songs.
+  EXPECT_GE(moves.kicks, 16);
+  ASSERT_FALSE(moves.kits.empty());
+  EXPECT_LE(moves.kits.front().songs.size(), 2u) << "one kit in many songs: " << moves.kits.front().what;
   const SongAnalysis *cl = nullptr, *cr = nullptr;
   for (const SongAnalysis& s : a.songs) {
     EXPECT_LE(s.moves.notesPerSecond, 18.0) << s.entry << ": a wall of notes";
