@@ -251,6 +251,12 @@ int InstrumentNamed(const ComposedScore& song, const std::string& name) {
   return 0;
 }
 
+// The channel that plays the role; the channel count where none does.
+int ChannelOf(const ComposedScore& song, Role role) {
+  const std::vector<Role>& c = song.text.channels;
+  return static_cast<int>(std::find(c.begin(), c.end(), role) - c.begin());
+}
+
 std::string KindOf(const std::string& patternName) { return patternName.substr(0, patternName.find(' ')); }
 
 // Each order's section kind, and whether the order starts a section's play.
@@ -359,8 +365,7 @@ TEST(Arrangement, PhraseEndsVaryTheirFillsAndLongerOnesCloseEightBars) {
     for (const char* band : kBands) {
       SCOPED_TRACE(std::to_string(seed) + ": " + band);
       const ComposedScore song = Compose(Variation(seed, band));
-      const int drums = static_cast<int>(std::find(song.text.channels.begin(), song.text.channels.end(),
-                                                   Role::Drums) - song.text.channels.begin());
+      const int drums = ChannelOf(song, Role::Drums);
       // The verse and chorus patterns by name, each in its first variant
       // that leads on to no chorus: neighbouring phrase ends differ.
       for (const char* kind : {"verse", "chorus"}) {
@@ -415,8 +420,7 @@ TEST(Arrangement, EachSongEntersItsChorusInItsOwnWays) {
       const ComposedScore song = Compose(Variation(seed, band));
       const Band b = MakeBand(song.text);
       const bool hats = std::string(band).find("hats") != std::string::npos;
-      const int drums = static_cast<int>(std::find(song.text.channels.begin(), song.text.channels.end(),
-                                                   Role::Drums) - song.text.channels.begin());
+      const int drums = ChannelOf(song, Role::Drums);
       const Played played = PlayedOrders(song);
       std::set<std::string> bars;
       int entries = 0;
@@ -447,8 +451,7 @@ TEST(Arrangement, EachSongEntersItsChorusInItsOwnWays) {
           }
         if (m.move == Move::Roll) {
           EXPECT_GT(p.at(p.rows - 1, drums).volume, p.at(p.rows - bar + m.drumsFrom, drums).volume + 15);
-          const int arp = static_cast<int>(std::find(song.text.channels.begin(), song.text.channels.end(),
-                                                     Role::Arp) - song.text.channels.begin());
+          const int arp = ChannelOf(song, Role::Arp);
           std::vector<int> pitches;
           for (int row = p.rows - bar; arp < p.channels && row < p.rows; ++row)
             if (p.at(row, arp).note >= 0) pitches.push_back(p.at(row, arp).note);
