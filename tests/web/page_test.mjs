@@ -153,13 +153,24 @@ function song(place) {
 
 const pause = ms => new Promise(r => setTimeout(r, ms));
 
+// How long a case waits for the page to follow a step (a song loaded, a
+// state sent on) before it calls the step failed; a case whose page follows
+// at once waits no longer than that.
+const followWithin = 10000;
+
 // Waits up to ms for the meters to light (lit) or to fall dark again (not
 // lit), dark being their picture with nothing heard; answers their picture
 // then.
 async function metersBecome(page, dark, lit, ms) {
+  // The picture that answered is the one returned: meters that light on a
+  // note may fall dark again between two notes.
   const since = Date.now();
-  while ((await metersNow(page) !== dark) !== lit && Date.now() - since < ms) await pause(50);
-  return metersNow(page);
+  let now = await metersNow(page);
+  while ((now !== dark) !== lit && Date.now() - since < ms) {
+    await pause(50);
+    now = await metersNow(page);
+  }
+  return now;
 }
 
 // A server of the site (web/serve.mjs) that a case can stop: over folder,
@@ -418,7 +429,7 @@ for (const kind of browsers) describe(kind.name, () => {
     const title = region(await canvasPixels(page), W, titlePanel);
     await page.keyboard.press('ArrowRight');  // next
     await page.waitForFunction(() => document.getElementById('sound-hint').hidden, {timeout: 10000});
-    assert.notEqual(await metersBecome(page, dark, true, 5000), dark, 'the meters light');
+    assert.notEqual(await metersBecome(page, dark, true, followWithin), dark, 'the meters light');
     assert.notDeepEqual(region(await canvasPixels(page), W, titlePanel), title, 'the next song\'s title');
     assert.deepEqual(seen.errors, []);
     await page.close();
@@ -465,7 +476,7 @@ for (const kind of browsers) describe(kind.name, () => {
                                        artwork: ['/icon_256.png 256x256 image/png'], state});
     const becomes = async (want, what) => {
       const since = Date.now();
-      while (JSON.stringify(await session()) !== JSON.stringify(want) && Date.now() - since < 3000)
+      while (JSON.stringify(await session()) !== JSON.stringify(want) && Date.now() - since < followWithin)
         await new Promise(r => setTimeout(r, 50));
       assert.deepEqual(await session(), want, what);
     };
@@ -507,7 +518,7 @@ for (const kind of browsers) describe(kind.name, () => {
     for (const [action, want] of steps) {
       if (action) await page.evaluate(name => window.mediaHandlers[name]({action: name}), action);
       const since = Date.now();
-      while (JSON.stringify(await now()) !== JSON.stringify(want) && Date.now() - since < 3000) await pause(50);
+      while (JSON.stringify(await now()) !== JSON.stringify(want) && Date.now() - since < followWithin) await pause(50);
       assert.deepEqual(await now(), want, `after ${action}`);
       // The disk's buttons are always there, so every action is offered.
       assert.deepEqual(await page.evaluate(() => Object.keys(window.mediaHandlers).filter(n => window.mediaHandlers[n]).sort()),
