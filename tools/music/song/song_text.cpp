@@ -103,6 +103,8 @@ const Setting<Kit> kKitSettings[] = {
     {"openhat", 60, 600, false, &Kit::openHat, "ms"},
     {"toms", 60, 400, true, &Kit::toms, "Hz"},
     {"metal", 0, 100, false, &Kit::metal, ""},
+    {"snareband", 300, 4000, true, &Kit::snareBand, "Hz"},
+    {"hatband", 2000, 7000, true, &Kit::hatBand, "Hz"},
 };
 
 template <typename T, size_t N>
@@ -199,7 +201,9 @@ void SettleKit(Kit* kit, uint32_t seed) {
                     Pick(seed, 8, 25, 90),
                     Pick(seed, 9, 150, 450),
                     Pick(seed, 10, 0, 1) ? Pick(seed, 11, 90, 180) : 0,
-                    Pick(seed, 12, 0, 100)};
+                    Pick(seed, 12, 0, 100),
+                    Pick(seed, 13, 0, 1) ? Pick(seed, 14, 300, 4000) : 0,
+                    Pick(seed, 15, 0, 1) ? Pick(seed, 16, 2000, 7000) : 0};
   for (const Setting<Kit>& s : kKitSettings)
     if (kit->*s.field == kUnset) kit->*s.field = from.*s.field;
 }
@@ -416,7 +420,8 @@ bool Parser::KitLine(const std::vector<std::string>& w) {
       std::string names;
       for (const auto& k : NamedKits()) names += (names.empty() ? "" : ", ") + k.first;
       return Fail("unknown kit \"" + w[i] + "\"; kits are " + names +
-                  "; settings kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms, metal");
+                  "; settings kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms, metal, "
+                  "snareband, hatband");
     }
   }
   // What the line leaves open comes from the named kit, if any.
@@ -550,17 +555,17 @@ bool SectionNamed(const std::string& word, SectionKind* kind) {
 }
 
 const std::vector<std::pair<std::string, Kit>>& NamedKits() {
-  // kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms, metal
+  // kick, kicklow, kicklength, snare, snarebody, snarelength, hat, openhat, toms, metal, snareband, hatband
   static const std::vector<std::pair<std::string, Kit>> kits = {
-      {"tin", {155, 45, 160, 50, 185, 200, 50, 250, 0, 0}},       // the first kit: short and plain
-      {"boom", {120, 36, 320, 22, 150, 260, 70, 420, 110, 0}},    // long low kick, dark snare, low toms
-      {"snap", {230, 62, 110, 92, 0, 140, 24, 150, 0, 0}},        // tight click, bright snare, short hats
-      {"hush", {96, 40, 200, 8, 0, 180, 34, 220, 140, 0}},        // soft and muffled, brushed toms
-      {"rattle", {185, 52, 140, 78, 240, 220, 42, 320, 170, 0}},  // bright with a ringing body, high toms
-      {"tape", {140, 34, 260, 36, 205, 240, 62, 480, 92, 0}},     // warm and loose, long open hats
-      {"steel", {175, 48, 180, 64, 320, 160, 38, 300, 0, 85}},    // punchy, a ringing snare, clanging hats
-      {"dust", {82, 28, 360, 14, 110, 320, 90, 520, 75, 35}},     // deep and slow, a dull thud, lazy hats
-      {"click", {320, 110, 70, 98, 0, 80, 16, 110, 240, 60}},     // a high blip, a spit of a snare, ticks
+      {"tin", {155, 45, 160, 50, 185, 200, 50, 250, 0, 0, 0, 0}},       // the first kit: short and plain
+      {"boom", {120, 36, 320, 22, 150, 260, 70, 420, 110, 0, 0, 0}},    // long low kick, dark snare, low toms
+      {"snap", {230, 62, 110, 92, 0, 140, 24, 150, 0, 0, 0, 0}},        // tight click, bright snare, short hats
+      {"hush", {96, 40, 200, 8, 0, 180, 34, 220, 140, 0, 0, 0}},        // soft and muffled, brushed toms
+      {"rattle", {185, 52, 140, 78, 240, 220, 42, 320, 170, 0, 0, 0}},  // bright with a ringing body, high toms
+      {"tape", {140, 34, 260, 36, 205, 240, 62, 480, 92, 0, 0, 0}},     // warm and loose, long open hats
+      {"steel", {175, 48, 180, 64, 320, 160, 38, 300, 0, 85, 0, 0}},    // punchy, a ringing snare, clanging hats
+      {"dust", {82, 28, 360, 14, 110, 320, 90, 520, 75, 35, 0, 0}},     // deep and slow, a dull thud, lazy hats
+      {"click", {320, 110, 70, 98, 0, 80, 16, 110, 240, 60, 0, 0}},     // a high blip, a spit of a snare, ticks
   };
   return kits;
 }

@@ -72,8 +72,11 @@
 // (dark to bright), snarebody 0 or 80..400 Hz its tone, snarelength 60..400
 // ms; hat 15..200 and openhat 60..600 ms; metal 0..100 how much the hats
 // clang (square partials at inharmonic ratios) rather than hiss; toms 0 or
-// 60..400 Hz, the tom at middle C (0: no toms). A song without a kit line
-// gets one from its seed.
+// 60..400 Hz, the tom at middle C (0: no toms); snareband 0 or 300..4000 Hz
+// and hatband 0 or 2000..7000 Hz, where the snare's and the hats' noise
+// rings (a resonant band: a tuned, papery snare, a hat with a pitch of its
+// own; 0: the noise as it is). A song without a kit line gets one from its
+// seed.
 // Sections: intro, verse, chorus, break, outro.
 #pragma once
 
@@ -121,6 +124,7 @@ struct Kit {
   int hat = kUnset, openHat = kUnset;                            // ms
   int toms = kUnset;                                             // Hz at middle C, 0 none
   int metal = kUnset;                                            // hats: 0 plain noise .. 100 clanging partials
+  int snareBand = kUnset, hatBand = kUnset;                      // Hz the noise rings at, 0 none
 };
 
 struct Section {

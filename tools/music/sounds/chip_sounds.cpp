@@ -231,10 +231,40 @@ struct ColouredNoise {
   }
 };
 
-// Snare: the kit's coloured noise over a short tonal body (when the kit
-// gives it one).
+// A resonant band-pass (a biquad whose peak passes at full level) that
+// rings noise at hz, with the gain that brings white noise through it back
+// to about its own loudness, held within kMaxBandGain so that a low band
+// keeps its peaks inside 8 bits. hz 0 passes everything as it is.
+struct RingingBand {
+  static constexpr double kQ = 2.5, kMaxBandGain = 4;
+  double b0 = 1, b2 = 0, a1 = 0, a2 = 0, gain = 1;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  explicit RingingBand(int hz) {
+    if (hz <= 0) return;
+    const double w = 2 * kPi * hz / kDrumRate, alpha = std::sin(w) / (2 * kQ), a0 = 1 + alpha;
+    b0 = alpha / a0;
+    b2 = -alpha / a0;
+    a1 = -2 * std::cos(w) / a0;
+    a2 = (1 - alpha) / a0;
+    // White noise keeps the share of its power the band's noise bandwidth
+    // (pi / 2 of its width) holds of the whole half band.
+    gain = std::min(kMaxBandGain, std::sqrt(kDrumRate * kQ / (kPi * hz)));
+  }
+  double next(double x) {
+    const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y * gain;
+  }
+};
+
+// Snare: the kit's coloured noise, rung through its band when it has one,
+// over a short tonal body (when the kit gives it one).
 std::vector<int16_t> Snare(const Kit& kit) {
   ColouredNoise noise(kit.snare);
+  RingingBand band(kit.snareBand);
   std::vector<int16_t> pcm;
   const int frames = kDrumRate * kit.snareLength / 1000;
   const double hissFall = kit.snareLength * 0.25e-3, bodyFall = kit.snareLength * 0.15e-3;
@@ -242,17 +272,19 @@ std::vector<int16_t> Snare(const Kit& kit) {
     const double t = static_cast<double>(i) / kDrumRate;
     const double body =
         kit.snareBody ? std::sin(2 * kPi * kit.snareBody * t) * std::exp(-t / bodyFall) * 0.45 : 0;
-    const double hiss = noise.next() * std::exp(-t / hissFall) * 0.6;
+    const double hiss = band.next(noise.next()) * std::exp(-t / hissFall) * 0.6;
     pcm.push_back(Clip8(112 * (body + hiss)));
   }
   return pcm;
 }
 
-// Hats: noise through a one-step difference, which leaves the highs; with
-// metal, six square partials at inharmonic ratios clang through it (the
-// noise and the partials' one-step difference, so the metal stays high).
-std::vector<int16_t> Hat(double seconds, double decay, int metal = 0) {
+// Hats: noise through a one-step difference, which leaves the highs, or
+// rung through the kit's hat band when it has one; with metal, six square
+// partials at inharmonic ratios clang through it (the noise and the
+// partials' one-step difference, so the metal stays high).
+std::vector<int16_t> Hat(double seconds, double decay, int metal, int hatBand) {
   Noise noise;
+  RingingBand band(hatBand);
   std::vector<int16_t> pcm;
   double last = 0, lastMetal = 0;
   const double m = metal / 100.0;
@@ -267,7 +299,7 @@ std::vector<int16_t> Hat(double seconds, double decay, int metal = 0) {
       phases[k] += kPartialsHz[k] / kDrumRate;
       clang += (phases[k] - std::floor(phases[k]) < 0.5 ? 1.0 : -1.0) / 6;
     }
-    const double hiss = n - last, ring = clang - lastMetal;
+    const double hiss = hatBand > 0 ? band.next(n) : n - last, ring = clang - lastMetal;
     pcm.push_back(Clip8(72 * ((1 - m) * hiss + m * (0.8 * ring + 0.35 * hiss)) * std::exp(-t / decay)));
     last = n;
     lastMetal = clang;
@@ -293,13 +325,16 @@ std::vector<int16_t> Tom(const Kit& kit) {
 }
 
 // Crash: bright noise (the step from one value to the next, as much of it
-// as the kit's snare is bright) ring-modulated by a few square partials at
-// clanging ratios, with a soft attack and a long fall. A kit with a longer
-// open hat rings longer; its kick's pitch sets where the partials lie.
+// as the kit's snare is bright, or rung through the kit's hat band when it
+// has one, so that its cymbals share a colour) ring-modulated by a few
+// square partials at clanging ratios, with a soft attack and a long fall. A
+// kit with a longer open hat rings longer; its kick's pitch sets where the
+// partials lie.
 double CrashSeconds(const Kit& kit) { return 0.6 + 0.75e-3 * kit.openHat; }
 
 std::vector<int16_t> Crash(const Kit& kit) {
   Noise noise;
+  RingingBand band(kit.hatBand);
   std::vector<int16_t> pcm;
   const double seconds = CrashSeconds(kit);
   const int frames = static_cast<int>(kDrumRate * seconds);
@@ -316,7 +351,7 @@ std::vector<int16_t> Crash(const Kit& kit) {
       phases[k] += base * ratios[k] / kDrumRate;
       metal += phases[k] - std::floor(phases[k]) < 0.5 ? 1 : -1;
     }
-    const double hiss = n - step * last;
+    const double hiss = kit.hatBand > 0 ? band.next(n) : n - step * last;
     last = n;
     const double swell = 1 - std::exp(-t / 0.004);
     const double fall = std::exp(-t / (0.33 * seconds));
@@ -368,7 +403,7 @@ ChipInstrument MakeTone(const std::string& name, const Sound& sound, int pan) {
       in.octave = 1;
       break;
     case Wave::Noise:
-      in.pcm = Hat(0.05, 0.012);
+      in.pcm = Hat(0.05, 0.012, 0, 0);
       in.octave = 1;
       break;
     case Wave::Pulse: wave = FreePulse(sound.duty / 100.0); break;
@@ -424,8 +459,8 @@ std::vector<int16_t> DrumSample(Drum drum, const Kit& kit) {
   switch (drum) {
     case Drum::Kick: return Kick(kit);
     case Drum::Snare: return Snare(kit);
-    case Drum::ClosedHat: return Hat(kit.hat / 1000.0, kit.hat * 0.24e-3, kit.metal);
-    case Drum::OpenHat: return Hat(kit.openHat / 1000.0, kit.openHat * 0.32e-3, kit.metal);
+    case Drum::ClosedHat: return Hat(kit.hat / 1000.0, kit.hat * 0.24e-3, kit.metal, kit.hatBand);
+    case Drum::OpenHat: return Hat(kit.openHat / 1000.0, kit.openHat * 0.32e-3, kit.metal, kit.hatBand);
     case Drum::Tom: return Tom(kit);
     case Drum::Crash: return Crash(kit);
     case Drum::KickCrash: return Together(Kick(kit), Crash(kit));

@@ -152,11 +152,13 @@ void ExpectSongsShareFewFormsProgressionsAndInstruments(const Album& a, const Di
 }
 
 // Each song sounds like itself: the median song stands 3.3 dB of timbre
-// from its nearest neighbour, and no two songs share three or more of
-// tempo, drum kit, lead, form and verse drums.
+// from its nearest neighbour and no song under 3 dB, and no two songs share
+// three or more of tempo, drum kit, lead, form and verse drums.
 void ExpectSongsSoundTheirOwn(const Album& a, const DiskReuse& reuse) {
   ASSERT_EQ(reuse.nearestDistance.size(), a.songs.size());
   EXPECT_GE(Median(reuse.nearestDistance), 3.3) << "the songs sound alike";
+  for (size_t i = 0; i < a.songs.size(); ++i)
+    EXPECT_GE(reuse.nearestDistance[i], 3.0) << a.songs[i].entry << " sounds like another song";
   for (const DiskReuse::Pair& p : reuse.tooAlike) {
     std::string what;
     for (const std::string& w : p.what) what += " " + w;
@@ -218,16 +220,16 @@ void ExpectEveryChorusLifts(const Album& a) {
 // more, none in more than 8 songs; at most 16 songs echo their lead; kits
 // of their own; no song
 // plays more than 18 notes a second; and the two songs heard as twins stand
-// 6 bpm apart with kicks and snares of their own (noise hats and crashes
-// all read alike by their spectra's shape); and no song glares.
+// 6 bpm apart with every drum of their own; and no song glares.
 void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
   EXPECT_GE(moves.breakLineUps.size(), 6u);
   ASSERT_FALSE(moves.breakLineUps.empty());
   EXPECT_LE(moves.breakLineUps.front().songs.size(), 8u) << "one break in many songs: " << moves.breakLineUps.front().what;
   EXPECT_LE(moves.echoSongs, 16);
-  // Kits of their own: 16 kicks or more, and no kit's kick, snare and hats
-  // all in more than 2 songs.
+  // Kits of their own: 16 kicks and 16 snares or more, and no kit's kick,
+  // snare and hats all in more than 2 songs.
   EXPECT_GE(moves.kicks, 16);
+  EXPECT_GE(moves.snares, 16);
   ASSERT_FALSE(moves.kits.empty());
   EXPECT_LE(moves.kits.front().songs.size(), 2u) << "one kit in many songs: " << moves.kits.front().what;
   const SongAnalysis *cl = nullptr, *cr = nullptr;
@@ -249,7 +251,7 @@ void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
   for (const ModuleInstrument& x : cl->instruments)
     for (const ModuleInstrument& y : cr->instruments) {
       const std::string drum = DrumNamed(x.name);
-      if ((drum != "kick" && drum != "snare") || drum != DrumNamed(y.name)) continue;
+      if (drum.empty() || drum != DrumNamed(y.name)) continue;
       EXPECT_FALSE(SamplesAlike(SampleSpectrum(x), SampleSpectrum(y))) << "the two songs share their " << drum;
     }
 }

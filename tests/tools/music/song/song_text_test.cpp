@@ -91,14 +91,16 @@ TEST(SongText, ReadsSoundSettingsAndKits) {
   EXPECT_EQ(t.kit.toms, 120);
   EXPECT_EQ(t.kit.hat, 30);
   EXPECT_EQ(t.kit.metal, 40);
-  ASSERT_TRUE(ParseSongText(kValid + "kit snarebody 0 toms 0\n", "k.song", &t, &error)) << error;
+  ASSERT_TRUE(ParseSongText(kValid + "kit snarebody 0 toms 0 snareband 1200 hatband 0\n", "k.song", &t, &error)) << error;
   EXPECT_EQ(t.kit.snareBody, 0);
   EXPECT_EQ(t.kit.toms, 0);
+  EXPECT_EQ(t.kit.snareBand, 1200);
+  EXPECT_EQ(t.kit.hatBand, 0);
   EXPECT_NE(t.kit.kick, kUnset);
 }
 
 std::vector<int> KitValues(const Kit& k) {
-  return {k.kick, k.kickLow, k.kickLength, k.snare, k.snareBody, k.snareLength, k.hat, k.openHat, k.toms, k.metal};
+  return {k.kick, k.kickLow, k.kickLength, k.snare, k.snareBody, k.snareLength, k.hat, k.openHat, k.toms, k.metal, k.snareBand, k.hatBand};
 }
 
 // What a description leaves open comes from its seed: the same seed settles
@@ -218,6 +220,8 @@ TEST(SongText, FaultsAreNamedWithFileAndLine) {
       {With("", "kit boom toms 30"), "bad.song:19: toms must be 0 or 60..400 Hz"},
       {With("", "kit kick 500"), "bad.song:19: kick must be 60..400 Hz"},
       {With("", "kit tin snarebody 50"), "bad.song:19: snarebody must be 0 or 80..400 Hz"},
+      {With("", "kit tin snareband 200"), "bad.song:19: snareband must be 0 or 300..4000 Hz"},
+      {With("", "kit tin hatband 8000"), "bad.song:19: hatband must be 0 or 2000..7000 Hz"},
       {With("", "kit hat 10 openhat 200"), "bad.song:19: hat must be 15..200 ms"},
       {With("", "kit snap tin"), "bad.song:19: unknown kit \"tin\""},
       {With("", "kit tin kicklow 150 kick 140"),

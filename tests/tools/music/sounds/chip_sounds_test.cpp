@@ -1,6 +1,6 @@
 // The synthesised instruments: the pwm sample's width moves, the detuned
 // voices beat once a loop, the brightness softens, and the kits differ in
-// kick, snare, hats, crash and toms.
+// kick, snare, hats, crash and toms, and ring their noise where they say.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -261,21 +261,45 @@ double Centroid(const std::vector<int16_t>& pcm) {
   return weighted / total;
 }
 
-// The loudest 20-Hz stretch of the spectrum (first 2048 frames, 1 to 8 kHz)
-// over the mean stretch.
-double Peakiness(const std::vector<int16_t>& pcm) {
+// The power of the first 2048 frames' bins from bin `from` to the half
+// band, each smoothed with its neighbours (bin k of the result is bin
+// from + 1 + k), with the bin's width in Hz.
+std::vector<double> SmoothBins(const std::vector<int16_t>& pcm, size_t from, double* binHz) {
   const size_t n = std::min<size_t>(2048, pcm.size());
+  *binHz = static_cast<double>(kDrumRate) / n;
   std::vector<double> bins;
-  for (size_t k = n / 16; k < n / 2; ++k) {
+  for (size_t k = from; k < n / 2; ++k) {
     std::complex<double> sum = 0;
     for (size_t i = 0; i < n; ++i) sum += static_cast<double>(pcm[i]) * std::polar(1.0, -2 * kPi * k * i / n);
     bins.push_back(std::norm(sum));
   }
-  double mean = 0;
-  for (double b : bins) mean += b / bins.size();
   std::vector<double> smooth;
   for (size_t k = 1; k + 1 < bins.size(); ++k) smooth.push_back((bins[k - 1] + bins[k] + bins[k + 1]) / 3);
+  return smooth;
+}
+
+// The loudest 20-Hz stretch of the spectrum (first 2048 frames, 1 to 8 kHz)
+// over the mean stretch.
+double Peakiness(const std::vector<int16_t>& pcm) {
+  double binHz = 0;
+  const std::vector<double> smooth = SmoothBins(pcm, std::min<size_t>(2048, pcm.size()) / 16, &binHz);
+  double mean = 0;
+  for (double b : smooth) mean += b / smooth.size();
   return *std::max_element(smooth.begin(), smooth.end()) / mean;
+}
+
+// Where the spectrum is loudest, in Hz (first 2048 frames, above 100 Hz).
+double LoudestHz(const std::vector<int16_t>& pcm) {
+  double binHz = 0;
+  const size_t from = static_cast<size_t>(100 / (static_cast<double>(kDrumRate) / std::min<size_t>(2048, pcm.size())));
+  const std::vector<double> smooth = SmoothBins(pcm, from, &binHz);
+  return (from + 1 + (std::max_element(smooth.begin(), smooth.end()) - smooth.begin())) * binHz;
+}
+
+double Rms(const std::vector<int16_t>& pcm) {
+  double sum = 0;
+  for (int16_t v : pcm) sum += static_cast<double>(v) * v;
+  return std::sqrt(sum / pcm.size());
 }
 
 // Where in time the sample's energy sits, in seconds.
@@ -360,6 +384,35 @@ TEST(MusicSounds, SnareColourAndBodyMoveItsSpectrum) {
   const double noiseOnly = Centroid(MakeDrum(Drum::Snare, kit, 128).pcm);
   kit.snareBody = 160;
   EXPECT_LT(Centroid(MakeDrum(Drum::Snare, kit, 128).pcm), noiseOnly) << "a tonal body pulls it down";
+}
+
+// A kit's bands ring the snare's noise and the hats' where it sets them
+// (within half the band's width: one stretch of noise peaks anywhere in
+// it), a snare's band from 1 kHz up keeps it about as loud as its plain
+// noise, and the crash's colour follows the hats'.
+TEST(MusicSounds, BandsRingTheNoiseWhereTheKitSetsThem) {
+  Kit kit = Named("tin");
+  kit.snareBody = 0;
+  const double plain = Rms(MakeDrum(Drum::Snare, kit, 128).pcm);
+  for (int hz : {300, 1000, 2500, 4000}) {
+    SCOPED_TRACE(hz);
+    kit.snareBand = hz;
+    const std::vector<int16_t> snare = MakeDrum(Drum::Snare, kit, 128).pcm;
+    EXPECT_NEAR(LoudestHz(snare), hz, 0.2 * hz);
+    if (hz >= 1000) {
+      EXPECT_NEAR(Rms(snare), plain, 0.5 * plain);
+    }
+  }
+  double crashBefore = 0;
+  for (int hz : {2000, 4500, 7000}) {
+    SCOPED_TRACE(hz);
+    kit.hatBand = hz;
+    EXPECT_NEAR(LoudestHz(MakeDrum(Drum::ClosedHat, kit, 128).pcm), hz, 0.2 * hz);
+    EXPECT_NEAR(LoudestHz(MakeDrum(Drum::OpenHat, kit, 128).pcm), hz, 0.2 * hz);
+    const double crash = Centroid(MakeDrum(Drum::Crash, kit, 128).pcm);
+    EXPECT_GT(crash, crashBefore + 300);
+    crashBefore = crash;
+  }
 }
 
 TEST(MusicSounds, TomsSettleOnTheKitsPitch) {
