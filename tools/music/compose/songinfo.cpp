@@ -109,7 +109,7 @@ void Describe(const ComposedSong& song) {
   int bars = 0, offRoot = 0, low = 999, high = -1, leadNotes = 0;
   for (size_t pi = 0; pi < s.patterns.size(); ++pi) {
     const ScorePattern& p = s.patterns[pi];
-    for (int bar = 0; bar < kBarsPerPattern; ++bar) {
+    for (int bar = 0; bar < p.rows / s.rowsPerBar; ++bar) {
       const ScoreCell& c = p.at(bar * s.rowsPerBar, bass);
       ++bars;
       if (c.note < 0 || c.note % 12 != song.patternRoots[pi][bar]) ++offRoot;

@@ -78,6 +78,54 @@ ScorePattern ArrangedPattern(const SongText& t, const Band& band, const PatternP
   return pattern;
 }
 
+// Whether a section ends on a half pattern: two bars past its last four.
+bool EndsOnAHalf(const Section& s) { return s.chords.size() % kBarsPerPattern == kHalfPatternBars; }
+
+// The song as the patterns are made from it: a section that ends on a half
+// pattern plays its last two bars twice over, so that its last pattern is
+// made whole, as any section's last, and its second half (the answer, the
+// cadence and the move into what follows) is what is played.
+SongText MadeWhole(const SongText& t) {
+  SongText whole = t;
+  for (Section& s : whole.sections) {
+    if (!EndsOnAHalf(s)) continue;
+    const size_t n = s.chords.size();
+    for (size_t i = n - kHalfPatternBars; i < n; ++i) {
+      s.chords.push_back(s.chords[i]);
+      if (i < s.late.size()) s.late.push_back(s.late[i]);
+    }
+  }
+  return whole;
+}
+
+// The second half of a whole pattern, as a section that ends on a half
+// pattern plays it. A pitched part still sounding across the cut (a note
+// struck before it and not yet released) is struck again on its first row,
+// so that nothing falls silent where the half begins.
+ScorePattern SecondHalf(const SongText& t, const ScorePattern& whole) {
+  const int from = whole.rows / 2;
+  ScorePattern half(whole.rows - from, whole.channels);
+  for (int row = 0; row < half.rows; ++row)
+    for (int ch = 0; ch < whole.channels; ++ch) half.at(row, ch) = whole.at(from + row, ch);
+  for (int ch = 0; ch < whole.channels && ch < static_cast<int>(t.channels.size()); ++ch) {
+    if (t.channels[static_cast<size_t>(ch)] == Role::Drums || t.channels[static_cast<size_t>(ch)] == Role::Hats ||
+        half.at(0, ch).note != kNoNote)
+      continue;
+    for (int row = from - 1; row >= 0; --row) {
+      const ScoreCell& c = whole.at(row, ch);
+      if (c.note == kNoNote) continue;
+      if (c.note >= 0) {
+        ScoreCell& first = half.at(0, ch);
+        first.note = c.note;
+        first.instrument = c.instrument;
+        if (first.volume == kNoVolume) first.volume = c.volume;
+      }
+      break;
+    }
+  }
+  return half;
+}
+
 // The song loops to its restart order, so its last pattern leads back there:
 // the last section's final four bars played, and arranged, as a pattern in
 // the middle of the section it returns to: its groove runs on into the
@@ -87,7 +135,9 @@ ScorePattern ArrangedPattern(const SongText& t, const Band& band, const PatternP
 // is heard only there.
 // Its line-up is that of the restart's first four bars, so that no part
 // comes or goes across the loop.
-void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart, bool firstVerse,
+// The song's text is the one its patterns are made from (MadeWhole), and
+// half tells whether its last section ends on a half pattern.
+void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart, bool firstVerse, bool half,
                        ComposedScore* out) {
   Score& score = out->score;
   const Section& last = t.sections[t.play.back()];
@@ -97,12 +147,14 @@ void EndWithTurnaround(const SongText& t, const Band& band, SectionKind restart,
   PatternPlan plan{&turn, parts - 1, true, false, 1};
   plan.turnaround = true;
   plan.firstVerse = firstVerse && turn.kind == SectionKind::Verse;
+  ScorePattern pattern = ArrangedPattern(t, band, plan, score);
+  if (half) pattern = SecondHalf(t, pattern);
   const int ending = score.orders.back();
   if (std::count(score.orders.begin(), score.orders.end(), ending) == 1) {
-    score.patterns[ending] = ArrangedPattern(t, band, plan, score);
+    score.patterns[ending] = pattern;
     return;
   }
-  score.patterns.push_back(ArrangedPattern(t, band, plan, score));
+  score.patterns.push_back(pattern);
   out->patternNames.push_back(out->patternNames[ending]);
   out->patternRoots.push_back(out->patternRoots[ending]);
   score.orders.back() = static_cast<int>(score.patterns.size()) - 1;
@@ -115,9 +167,10 @@ bool Fail(const SongText& t, int line, const std::string& what, std::string* err
 
 }  // namespace
 
-bool ComposeScore(const SongText& t, ComposedScore* out, std::string* error) {
+bool ComposeScore(const SongText& text, ComposedScore* out, std::string* error) {
   *out = ComposedScore();
-  out->text = t;
+  out->text = text;
+  const SongText t = MadeWhole(text);
   Score& score = out->score;
   score.name = t.title;
   score.channels = static_cast<int>(t.channels.size());
@@ -144,18 +197,22 @@ bool ComposeScore(const SongText& t, ComposedScore* out, std::string* error) {
   // last pattern before a chorus (building up to it), and the last chorus
   // (the whole band and a countermelody over the same lead). A pattern's
   // name counts its variants: "verse 1a", "verse 1b".
+  // A section that ends on a half pattern plays the second half of its last
+  // one, and names it by the bars it plays.
   std::map<std::tuple<int, int, bool, bool, bool, int>, int> made;
   std::map<std::pair<int, int>, int> variants;
   auto pattern = [&](int si, const PatternPlan& plan) {
     const auto key = std::make_tuple(si, plan.part, plan.intoChorus, plan.finalChorus, plan.firstVerse, plan.way);
     if (made.count(key)) return made[key];
-    score.patterns.push_back(ArrangedPattern(t, band, plan, score));
+    const bool half = plan.lastPart && EndsOnAHalf(text.sections[static_cast<size_t>(si)]);
+    ScorePattern arranged = ArrangedPattern(t, band, plan, score);
+    score.patterns.push_back(half ? SecondHalf(t, arranged) : arranged);
     const int variant = variants[{si, plan.part}]++;
     char name[32];
     std::snprintf(name, sizeof name, "%s %d%c", SectionName(plan.section->kind), plan.part + 1, 'a' + variant);
     out->patternNames.push_back(name);
     std::vector<int> roots;
-    for (int bar = 0; bar < kBarsPerPattern; ++bar)
+    for (int bar = half ? kHalfPatternBars : 0; bar < kBarsPerPattern; ++bar)
       roots.push_back(plan.section->chords[plan.part * kBarsPerPattern + bar].root);
     out->patternRoots.push_back(roots);
     return made[key] = static_cast<int>(score.patterns.size()) - 1;
@@ -200,7 +257,8 @@ bool ComposeScore(const SongText& t, ComposedScore* out, std::string* error) {
       score.orders.push_back(pattern(si, plan));
     }
   }
-  EndWithTurnaround(t, band, t.sections[t.play[restart]].kind, firstVerse, out);
+  EndWithTurnaround(t, band, t.sections[t.play[restart]].kind, firstVerse,
+                    EndsOnAHalf(text.sections[static_cast<size_t>(t.play.back())]), out);
 
   out->seconds = ScoreSeconds(score);
   if (out->seconds < kMinSongSeconds || out->seconds > kMaxSongSeconds) {

@@ -4,7 +4,8 @@
 // what each pattern and order holds, for listings and the labels.
 //
 // Every section is cut into patterns of four bars, a chord a bar or two (the
-// second from the third beat). In each bar the bass starts on the chord's
+// second from the third beat); a section of 4k + 2 bars ends on a pattern
+// of two, made as the second half of a whole one. In each bar the bass starts on the chord's
 // root (or the note it holds under it) and strikes with the kick, the
 // arpeggio plays the chord, the pad holds a chord tone near the one before,
 // and the drums keep the song's own groove (kick and snare on the beats, a
@@ -33,6 +34,8 @@
 constexpr double kMinSongSeconds = 90.0;
 constexpr double kMaxSongSeconds = 240.0;
 constexpr int kBarsPerPattern = 4;
+// A section may end on half a pattern: its last two bars.
+constexpr int kHalfPatternBars = 2;
 
 struct ComposedScore {
   SongText text;

@@ -436,9 +436,9 @@ bool Parser::SectionLine(const std::vector<std::string>& w) {
   if (kind < 0) return Fail("sections are " + Choices(kSectionNames));
   if (FindSection(*song, static_cast<SectionKind>(kind))) return Fail("section " + w[0] + " given twice");
   const size_t bars = w.size() - 1;
-  if (bars == 0 || bars % 4 != 0 || bars > 16)
+  if (bars == 0 || bars % 2 != 0 || bars > 16)
     return Fail("section " + w[0] + " has " + std::to_string(bars) +
-                " chords; give 4, 8, 12 or 16, one a bar");
+                " chords; give 2, 4, 6 and so on to 16, one a bar");
   Section s;
   s.kind = static_cast<SectionKind>(kind);
   s.line = line;
@@ -526,6 +526,14 @@ bool Parser::Finish() {
     if (!soundGiven[r]) song->sounds[r] = DefaultSound(role, song->seed);
     SettleSound(&song->sounds[r], song->seed, role);
   }
+  // Two bars of 3/4 are 24 rows, and an Impulse Tracker pattern holds 32
+  // at least.
+  for (const Section& s : song->sections)
+    if (song->it && song->meter == 3 && s.chords.size() % 4 != 0) {
+      line = s.line;
+      return Fail(std::string("section ") + SectionName(s.kind) +
+                  " has a bar count off four, which an it song in 3/4 cannot play");
+    }
   if (song->lift && !LiftFinalChoruses()) return false;
   SettleKit(&song->kit, song->seed);
   if (song->kit.kickLow >= song->kit.kick) {

@@ -21,7 +21,9 @@
 //   channels lead echo bass arp drums hats   4..8 roles, a channel each
 //   sound    lead pulse25 pluck vibrato      role, waveform, envelope, options
 //   kit      boom toms 120       a drum kit by name, and/or its settings
-//   section  verse i VI III VII  a section's chords, one a bar, 4, 8, 12 or 16
+//   section  verse i VI III VII  a section's chords, one a bar, an even count
+//                                to 16 (4k + 2 bars end on a pattern of two;
+//                                not in an it song in 3/4)
 //   play     intro verse chorus  the sections in playing order
 //   lift     2                   semitones the final chorus passes rise, 1..5
 //

@@ -92,13 +92,16 @@ void CheckPatterns(const ComposedSong& song) {
   for (size_t pi = 0; pi < s.patterns.size(); ++pi) {
     const ScorePattern& p = s.patterns[pi];
     const std::string name = t.entry + " " + song.patternNames[pi];
-    ASSERT_EQ(p.rows, kBarsPerPattern * s.rowsPerBar) << name;
     const Section* section = nullptr;
     for (const Section& sec : t.sections)
       if (!section && song.patternNames[pi].rfind(SectionName(sec.kind), 0) == 0) section = &sec;
     ASSERT_NE(section, nullptr) << name;
     const int part = song.patternNames[pi][std::string(SectionName(section->kind)).size() + 1] - '1';
-    for (int bar = 0; bar < kBarsPerPattern; ++bar) {
+    // Four bars, or the two a section of 4k + 2 bars ends on.
+    const int bars = static_cast<int>(section->chords.size()) - part * kBarsPerPattern;
+    ASSERT_EQ(p.rows, std::min(bars, kBarsPerPattern) * s.rowsPerBar) << name;
+    ASSERT_EQ(song.patternRoots[pi].size(), static_cast<size_t>(p.rows / s.rowsPerBar)) << name;
+    for (int bar = 0; bar < p.rows / s.rowsPerBar; ++bar) {
       const Chord& chord = section->chords[part * kBarsPerPattern + bar];
       const Chord& late = section->late[part * kBarsPerPattern + bar];
       const int bassClass = chord.bass >= 0 ? chord.bass : chord.root;
@@ -140,6 +143,9 @@ TEST(Composer, PatternsFollowTheChordsInEveryGrooveAndMeter) {
       Edit(With("format   xm", "format it"), "entry", "entry te_1.it"),
       With("channels lead", "channels lead bass drums drops"),
       With("section  chorus", "section chorus IIImaj7 VII7 i7 #viio Caug Dsus Fm7 E"),
+      // A break and an outro of six bars, the outro's half the turnaround too.
+      Edit(With("section  break", "section break iv iv i i VI V"), "section  outro", "section outro i VI VII i iv i"),
+      Edit(Edit(With("section  break", "section break iv iv i i VI V"), "tempo", "tempo 90"), "", "meter 3"),
   };
   for (const std::string& text : variants) {
     ComposedSong song;

@@ -218,8 +218,8 @@ void ExpectEveryChorusLifts(const Album& a) {
 
 // The songs do not share one recipe: breaks strip the band in 6 ways or
 // more, none in more than 8 songs; at most 16 songs echo their lead; kits
-// of their own; no song
-// plays more than 18 notes a second; and the two songs heard as twins stand
+// of their own; 5 songs or more with a section of a bar count off four; no
+// song plays more than 18 notes a second; and the two songs heard as twins stand
 // 6 bpm apart with every drum of their own; and no song glares.
 void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
   EXPECT_GE(moves.breakLineUps.size(), 6u);
@@ -233,12 +233,15 @@ void ExpectSongsKeepRecipesOfTheirOwn(const Album& a, const DiskMoves& moves) {
   ASSERT_FALSE(moves.kits.empty());
   EXPECT_LE(moves.kits.front().songs.size(), 2u) << "one kit in many songs: " << moves.kits.front().what;
   const SongAnalysis *cl = nullptr, *cr = nullptr;
+  int offFour = 0;  // songs with a section whose bars are no multiple of four
   for (const SongAnalysis& s : a.songs) {
+    offFour += s.moves.oddSections > 0;
     EXPECT_LE(s.moves.notesPerSecond, 18.0) << s.entry << ": a wall of notes";
     if (s.entry == "cl_2.it") cl = &s;
     if (s.entry == "cr_8.it") cr = &s;
   }
   ASSERT_TRUE(cl && cr);
+  EXPECT_GE(offFour, 5) << "every section a multiple of four bars";
   // Bright as the human-made modules at most: every song's centroid frame
   // by frame at most 1200 Hz, the median song's at most 650 Hz.
   std::vector<double> centroids;
