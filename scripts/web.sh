@@ -32,7 +32,8 @@ fi
 # apt-get source needs the archive's source lines, which a machine set up
 # for binaries alone lacks: each of the release, its updates and its security
 # archive (where a fixed libopenmpt would come from) that has none gets a
-# deb-src stanza, in one file of ours.
+# deb-src stanza, in one file of ours, at the address the machine's own deb
+# line for that suite uses (its mirror or proxy, whatever it is).
 source_lines() {
   local codename have file=/etc/apt/sources.list.d/vartok-web-sources.sources wanted=()
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -48,10 +49,13 @@ source_lines() {
   {
     [[ -f $file ]] && cat "$file" && echo
     for suite in "${wanted[@]}"; do
-      archive=debian
-      [[ $suite == *-security ]] && archive=debian-security
-      printf 'Types: deb-src\nURIs: http://deb.debian.org/%s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n' \
-        "$archive" "$suite"
+      uri=$(apt-get indextargets --format '$(REPO_URI)' 'Identifier: Packages' "Release: $suite" | sort -u | head -n 1)
+      if [[ -z $uri ]]; then
+        echo "No deb line for $suite in this machine's apt sources to take a deb-src line's address from; add one." >&2
+        exit 1
+      fi
+      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n' \
+        "$uri" "$suite"
     done
   } >"$file.new"
   mv "$file.new" "$file"

@@ -10,13 +10,17 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/../.."
 source "$here/heard.sh"
-mirror=http://deb.debian.org/debian
+# The archive this machine's own apt sources take bookworm from (its mirror
+# or proxy, whatever it is).
+mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Identifier: Packages' 'Release: bookworm' | sort -u | head -n 1)
 
 if [[ $(id -u) -ne 0 ]]; then echo "run as root (debootstrap and chroot)" >&2; exit 2; fi
 deb="${1:-$(ls build-package/vartok_*_amd64.deb 2>/dev/null | tail -n 1)}"
 if [[ ! -f "$deb" ]]; then echo "no package; build it with scripts/package.sh" >&2; exit 2; fi
 command -v debootstrap >/dev/null || { export DEBIAN_FRONTEND=noninteractive; apt-get install -y -qq debootstrap; }
-if ! getent hosts deb.debian.org >/dev/null; then echo "the mirror $mirror cannot be reached" >&2; exit 2; fi
+if [[ -z $mirror ]]; then echo "no deb line for bookworm in this machine's apt sources" >&2; exit 2; fi
+mirror_host=$(sed -E 's|^[a-z+]+://([^/:]+).*|\1|' <<<"$mirror")
+if ! getent hosts "$mirror_host" >/dev/null; then echo "the mirror $mirror cannot be reached" >&2; exit 2; fi
 
 work="$(mktemp -d /tmp/vartok-fresh.XXXXXX)"
 root="$work/root"
