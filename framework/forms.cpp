@@ -219,7 +219,7 @@ void TForm::StartScaling() {
   if (!host) return;
   const TRect area = host->ScreenArea(*this);
   startingScale_ = frame_.scale =
-      FittingScale(DesktopScaleOf(host->DesktopScale()), frame_.width, frame_.height, area);
+      FittingScale(WindowScaleOf(host->ContentScale()), frame_.width, frame_.height, area);
   FitOnScreen(left_, top_, WindowWidth(), WindowHeight(), area);
   host->SyncWindow(*this);
 }

@@ -55,8 +55,11 @@ class THost {
   // The window follows the pointer until the left button is released.
   virtual void BeginWindowDrag(TForm& form) = 0;
 
-  // The desktop's own scale settings, read afresh each time.
-  virtual TDesktopScale DesktopScale() = 0;
+  // The content scale the system asks for, read afresh each time: the ratio
+  // of device pixels to the design's pixels (2 on a screen of twice the
+  // density), 0 when it says nothing. The form picks its window scale from
+  // it (WindowScaleOf).
+  virtual double ContentScale() = 0;
   // The part of the screen the window may use: the work area of the display
   // it stands on (or, before it exists, of the one holding the form's place).
   virtual TRect ScreenArea(TForm& form) = 0;

@@ -4,23 +4,16 @@
 // pointer through them.
 #pragma once
 
-#include <string>
-
 #include "framework/region.h"
 
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 4;
 
-// What the desktop says of its scale: GDK_SCALE as set (empty when unset),
-// the X resource Xft.dpi (0 when there is none).
-struct TDesktopScale {
-  std::string gdkScale;
-  double xftDpi = 0;
-};
-
-// The scale the desktop asks for: GDK_SCALE when it is a whole number of at
-// least 1, else Xft.dpi / 96 rounded, else 1; at most kMaxScale.
-int DesktopScaleOf(const TDesktopScale& desktop);
+// The window scale a host's content scale asks for (the ratio of device
+// pixels to the design's pixels the system wants, 0 when it says nothing):
+// the ratio rounded, 1.5 up to 2, from 1 to kMaxScale; 1 when it is not a
+// positive number.
+int WindowScaleOf(double contentScale);
 
 // The largest scale up to `wanted` at which a width x height window fits
 // the screen area (screen pixels); at least 1, and `wanted` itself when the

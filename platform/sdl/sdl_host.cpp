@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "framework/forms.h"
+#include "platform/sdl/desktop_scale.h"
 #include "platform/sdl/x_present.h"
 #include "platform/sdl/x_resources.h"
 
@@ -364,12 +365,9 @@ void SdlHost::Dispatch(TForm& form, const SDL_Event& e) {
   }
 }
 
-TDesktopScale SdlHost::DesktopScale() {
-  TDesktopScale desktop;
-  if (const char* gdk = std::getenv("GDK_SCALE")) desktop.gdkScale = gdk;
+double SdlHost::ContentScale() {
   const char* driver = video_ ? SDL_GetCurrentVideoDriver() : nullptr;
-  if (driver && !std::strcmp(driver, "x11")) desktop.xftDpi = ReadXftDpi();
-  return desktop;
+  return ContentScaleOf(std::getenv("GDK_SCALE"), driver && !std::strcmp(driver, "x11") ? ReadXftDpi() : 0);
 }
 
 TRect SdlHost::ScreenArea(TForm& form) {

@@ -43,7 +43,7 @@ class SdlHost : public THost {
   void Minimize() override;
   void RaiseWindow() override;
   void BeginWindowDrag(TForm& form) override;
-  TDesktopScale DesktopScale() override;
+  double ContentScale() override;
   TRect ScreenArea(TForm& form) override;
   bool PumpEvents(TForm* form, uint64_t timeoutMs) override;
   void MessageBox(const std::string& text, const std::string& caption) override;

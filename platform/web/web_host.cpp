@@ -193,13 +193,10 @@ void WebHost::FollowDrag(TForm& form, int pageX, int pageY) {
   form.SetPosition(left, top);
 }
 
-// The browser's device pixel ratio stands for the desktop's dots per inch:
-// 2 is 192 dpi, which the form takes as 2x.
-TDesktopScale WebHost::DesktopScale() {
-  TDesktopScale desktop;
+// The page's device pixel ratio is its content scale as it is.
+double WebHost::ContentScale() {
   const double ratio = vartok_web_pixel_ratio();
-  if (ratio > 0 && std::isfinite(ratio)) desktop.xftDpi = ratio * 96.0;
-  return desktop;
+  return ratio > 0 && std::isfinite(ratio) ? ratio : 0;
 }
 
 TRect WebHost::ScreenArea(TForm& /*form*/) { return Viewport(); }

@@ -44,7 +44,7 @@ class ActionsTest : public FormFixture {
     form_ = Start();
     ASSERT_TRUE(host_.boxes.empty());
     host_.screenArea = RectOf(0, 0, 4000, 3000);
-    host_.desktopScale = {"2", 0};
+    host_.contentScale = 2;
     form_->StartScaling();
     ASSERT_EQ(form_->Scale(), 2);
     Fake().calls.clear();

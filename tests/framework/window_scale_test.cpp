@@ -1,7 +1,8 @@
-// Window scaling: the desktop's settings in their order, the start on the
-// screen, a change of scale around the window's centre.
+// Window scaling: the scale a host's content scale asks for, the start on
+// the screen, a change of scale around the window's centre.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -12,26 +13,21 @@
 
 namespace {
 
-struct ScaleCase {
-  const char* gdkScale;
-  double xftDpi;
-  int scale;
-};
-
-// GDK_SCALE first where it is a whole number, then Xft.dpi / 96 rounded,
-// then 1; never more than 4.
-TEST(DesktopScale, TakesGdkScaleThenXftDpiThenOne) {
-  const ScaleCase cases[] = {
-      {"2", 0, 2},    {"2", 288, 2},  {"1", 192, 1},  {"3", 96, 3},    {"9", 0, 4},
-      {"", 192, 2},   {"", 144, 2},   {"", 120, 1},   {"", 288, 3},    {"", 960, 4},
-      {"0", 192, 2},  {"x", 192, 2},  {"2x", 96, 1},  {"1.5", 0, 1},   {"-2", 0, 1},
-      {"", 0, 1},     {"", 40, 1},
+// A content scale asks for itself rounded (1.5 up), from 1 to 4; a ratio
+// that is no positive number asks for 1.
+TEST(WindowScale, RoundsTheContentScaleIntoOneToFour) {
+  const struct {
+    double contentScale;
+    int scale;
+  } cases[] = {
+      {1, 1},   {2, 2},   {1.5, 2}, {1.25, 1}, {2.625, 3},         {3, 3},
+      {4.4, 4}, {9, 4},   {0.4, 1}, {0, 1},    {-2, 1},            {std::nan(""), 1},
+      {HUGE_VAL, 1},
   };
-  for (const ScaleCase& c : cases)
-    EXPECT_EQ(DesktopScaleOf({c.gdkScale, c.xftDpi}), c.scale) << "GDK_SCALE=" << c.gdkScale << " dpi " << c.xftDpi;
+  for (const auto& c : cases) EXPECT_EQ(WindowScaleOf(c.contentScale), c.scale) << c.contentScale;
 }
 
-TEST(DesktopScale, FitsTheScreenAndMovesTheLeastNeeded) {
+TEST(WindowScale, FitsTheScreenAndMovesTheLeastNeeded) {
   const TRect hd = RectOf(0, 0, 1920, 1080), small = RectOf(0, 0, 1024, 768);
   EXPECT_EQ(FittingScale(4, 296, 205, hd), 4);
   EXPECT_EQ(FittingScale(4, 296, 205, small), 3);
@@ -75,7 +71,7 @@ class ScaleTest : public testing::Test {
 };
 
 TEST_F(ScaleTest, StartsAtTheDesktopScaleInTheDesignedPlaceWhenItFits) {
-  host.desktopScale = {"2", 288};
+  host.contentScale = 2;
   form->StartScaling();
   EXPECT_EQ(form->Scale(), 2);
   EXPECT_EQ(form->WindowWidth(), 592);
@@ -86,7 +82,7 @@ TEST_F(ScaleTest, StartsAtTheDesktopScaleInTheDesignedPlaceWhenItFits) {
 }
 
 TEST_F(ScaleTest, StartsNoLargerThanTheScreenAndMovedOntoIt) {
-  host.desktopScale = {"", 384};  // 4x asked
+  host.contentScale = 4;  // 4x asked
   host.screenArea = RectOf(0, 0, 1024, 768);
   form->StartScaling();
   EXPECT_EQ(form->Scale(), 3);

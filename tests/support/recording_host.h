@@ -41,7 +41,7 @@ class RecordingHost : public THost {
 
   // What the desktop says of its scale, and the screen's work area (unknown
   // unless a test sets it).
-  TDesktopScale desktopScale;
+  double contentScale = 0;
   TRect screenArea;
 
   // What the framework asked for.
@@ -70,7 +70,7 @@ class RecordingHost : public THost {
   void Minimize() override { ++minimizes; }
   void RaiseWindow() override { ++raises; }
   void BeginWindowDrag(TForm& form) override;
-  TDesktopScale DesktopScale() override { return desktopScale; }
+  double ContentScale() override { return contentScale; }
   TRect ScreenArea(TForm& form) override {
     (void)form;
     return screenArea;
