@@ -9,6 +9,7 @@
 #include "effects/rotozoom.h"
 #include "effects/tables.h"
 #include "effects/textures.h"
+#include "framework/host.h"
 #include "pack/qp.h"
 #include "playback/audio_library.h"
 #include "playback/catalogue.h"
@@ -552,7 +553,25 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { Teardown
 
 void TForm1::FormKeyDown(TObject* /*Sender*/, uint16_t& Key, TShiftState Shift) {
   DiskAction action;
-  if (ActionOfKey(Key, Shift, &action)) RunAction(*this, action);
+  if (ActionOfKey(Key, Shift, &action)) Run(action);
+}
+
+void TForm1::Run(DiskAction action) {
+  switch (action) {
+    case DiskAction::PlayPause: Press(PlayPauseButton()); break;
+    case DiskAction::Play: Press(HotImage3); break;
+    case DiskAction::Pause:
+    case DiskAction::Stop: Press(HotImage4); break;
+    case DiskAction::Next: Press(HotImage2); break;
+    case DiskAction::Previous: Press(HotImage1); break;
+    case DiskAction::Quit: Close(); break;
+    case DiskAction::Raise:
+      if (THost* host = Host()) host->RaiseWindow();
+      break;
+    case DiskAction::ZoomIn: SetScale(Scale() + 1); break;
+    case DiskAction::ZoomOut: SetScale(Scale() - 1); break;
+    case DiskAction::ZoomReset: SetScale(StartingScale()); break;
+  }
 }
 
 void TForm1::Press(THotImage* button) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/actions.h"
 #include "controls/HotImage.h"
 #include "framework/forms.h"
 #include "playback/catalogue.h"
@@ -94,9 +95,10 @@ class TForm1 : public TForm {
   void PaintBox4Paint(TObject* Sender);
   void PaintBox5Paint(TObject* Sender);
 
-  // The actions (app/actions.h) press the transport buttons through these
-  // two. Play/pause presses play after a pause and
-  // pause while playing; a press clicks the button only while it is enabled.
+  // Runs an action (app/actions.h), as a key or a media control asks: the
+  // transport actions press their button, which clicks only while it is
+  // enabled; play/pause presses play after a pause and pause while playing.
+  void Run(DiskAction action);
   THotImage* PlayPauseButton() const { return PauseFlag ? HotImage3 : HotImage4; }
   void Press(THotImage* button);
 

@@ -8,8 +8,6 @@
 
 #include "framework/forms.h"
 
-class TForm1;
-
 enum class DiskAction {
   PlayPause,  // play after a pause, pause while playing
   Play,
@@ -53,9 +51,5 @@ inline constexpr KeyBinding kKeyBindings[] = {
 };
 
 // The action of the first row this key and these modifiers match; false
-// when none does.
+// when none does. The main window runs actions (TForm1::Run).
 bool ActionOfKey(uint16_t key, TShiftState shift, DiskAction* action);
-
-// Runs the action on the main window. The transport actions click their
-// button only while it is enabled.
-void RunAction(TForm1& form, DiskAction action);

@@ -15,7 +15,7 @@ void (*g_publish)() = nullptr;
 // call's answer, so that a caller reads it as soon as its call returns.
 template <DiskAction A>
 void Run() {
-  if (TForm1* form = LiveForm()) RunAction(*form, A);
+  if (TForm1* form = LiveForm()) form->Run(A);
   if (g_publish) g_publish();
 }
 

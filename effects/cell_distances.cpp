@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "effects/textures.h"
-
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VARTOK_X86_PATHS 1
 #include <immintrin.h>
@@ -68,9 +66,7 @@ int CellLevel(int k, int d2) {
 
 }  // namespace
 
-void NearestSquaredDistances(uint16_t* squared, int n, uint32_t seed, bool vectors) {
-  int px[255], py[255];
-  CellPoints(n, seed, px, py);
+void NearestSquaredDistances(uint16_t* squared, const int* px, const int* py, int n, bool vectors) {
   uint16_t* squares = static_cast<uint16_t*>(std::malloc(2 * kTextureSide * n * sizeof(uint16_t)));
   uint16_t* dx2 = squares;
   uint16_t* dy2 = squares + kTextureSide * n;
@@ -109,9 +105,8 @@ void CellLevels(uint8_t* level, int k) {
   }
 }
 
-void CellsFromSquaredDistances(int image, const uint16_t* squared, int a, int c) {
+void CellsFromSquaredDistances(uint8_t* channel, const uint16_t* squared, int a) {
   uint8_t level[kMaxSquaredDistance + 1];
   CellLevels(level, (4 * a) / 64);
-  uint8_t* channel = WorkImages[image] + c;
   for (int p = 0; p < kTexels; ++p) channel[4 * p] = level[squared[p]];
 }

@@ -227,9 +227,11 @@ void GenerateTexturesInto(uint32_t* texture0, uint32_t* texture1) {
   AllocWorkImages();
   // All six Cells calls draw the same 30 points.
   uint16_t* squared = static_cast<uint16_t*>(std::malloc(kTexels * sizeof(uint16_t)));
-  NearestSquaredDistances(squared, kCellCount, kCellSeed);
+  int px[kCellCount], py[kCellCount];
+  CellPoints(kCellCount, kCellSeed, px, py);
+  NearestSquaredDistances(squared, px, py, kCellCount);
   BuildSequence(texture0, texture1,
-                [squared](int image, int a, int c) { CellsFromSquaredDistances(image, squared, a, c); });
+                [squared](int image, int a, int c) { CellsFromSquaredDistances(WorkImages[image] + c, squared, a); });
   std::free(squared);
   FreeWorkImages();
 }

@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-constexpr int kTextureSide = 256;
-constexpr int kTexels = kTextureSide * kTextureSide;  // texel (x, y) at 256 y + x
-constexpr int kWorkImageBytes = 4 * kTexels;          // bytes 0, 1, 2: blue, green, red
+#include "effects/texels.h"
+
 constexpr int kWorkImageCount = 8;
 
 // Generator A: state = state x 214013 + 2531011; answers bits 16 to 30 of the
@@ -33,12 +32,6 @@ void FreeWorkImages();
 // The n feature points of Cells: generator A seeded with seed, then for each
 // point its column and its row, each NextRandom() mod 255 (0 to 254).
 void CellPoints(int n, uint32_t seed, int* px, int* py);
-// |a - b| on one axis with the wrap-around at 255, not 256: differences of 129
-// to 255 become 126 to 0, so column 255 lies at distance 0 from column 0.
-inline int WrappedDelta(int a, int b) {
-  const int d = a > b ? a - b : b - a;
-  return d > 128 ? 255 - d : d;
-}
 
 // Mode 1: bytes 2, 1, 0 of every pixel of image 7 to v2, v1, v0; mode 2: the
 // same on the given image; byte 3 stays; any other mode does nothing.

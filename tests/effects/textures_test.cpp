@@ -171,8 +171,10 @@ TEST_F(WorkImagesTest, SquaredDistancesGiveThePlainCellsBytes) {
   for (const Case& c : cases) {
     Cells(0, c.n, c.a, c.c, c.seed);
     for (bool vectors : {true, false}) {
-      NearestSquaredDistances(squared.data(), c.n, c.seed, vectors);
-      CellsFromSquaredDistances(1, squared.data(), c.a, c.c);
+      int px[255], py[255];
+      CellPoints(c.n, c.seed, px, py);
+      NearestSquaredDistances(squared.data(), px, py, c.n, vectors);
+      CellsFromSquaredDistances(WorkImages[1] + c.c, squared.data(), c.a);
       for (int p = 0; p < kTexels; ++p) {
         ASSERT_EQ(WorkImages[1][4 * p + c.c], WorkImages[0][4 * p + c.c])
             << "n " << c.n << " a " << c.a << " vectors " << vectors << " pixel " << p;

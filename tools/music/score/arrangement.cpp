@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/music/score/form.h"
+#include "tools/music/score/bars.h"
 #include "tools/music/score/pattern_context.h"
 
 namespace {

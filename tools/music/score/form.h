@@ -27,15 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/music/score/bars.h"
 #include "tools/music/score/score.h"
 #include "tools/music/song/labels.h"
 #include "tools/music/song/song_text.h"
 
 constexpr double kMinSongSeconds = 90.0;
 constexpr double kMaxSongSeconds = 240.0;
-constexpr int kBarsPerPattern = 4;
-// A section may end on half a pattern: its last two bars.
-constexpr int kHalfPatternBars = 2;
 
 struct ComposedScore {
   SongText text;

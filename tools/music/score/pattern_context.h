@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/music/score/form.h"
+#include "tools/music/score/bars.h"
 #include "tools/music/score/parts.h"
 
 // xorshift32.
