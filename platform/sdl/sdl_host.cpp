@@ -13,6 +13,7 @@
 
 #include "framework/forms.h"
 #include "platform/sdl/desktop_scale.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/x_present.h"
 #include "platform/sdl/x_resources.h"
 
@@ -277,24 +278,9 @@ namespace {
 
 // The form's key for an SDL key; 0 for keys the program does not answer.
 uint16_t KeyOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_SPACE: return vkSpace;
-    case SDLK_LEFT: return vkLeft;
-    case SDLK_RIGHT: return vkRight;
-    case SDLK_q: return vkQ;
-    case SDLK_EQUALS:
-    case SDLK_PLUS: return vkOemPlus;
-    case SDLK_KP_PLUS: return vkAdd;
-    case SDLK_MINUS: return vkOemMinus;
-    case SDLK_KP_MINUS: return vkSubtract;
-    case SDLK_0: return vk0;
-    case SDLK_KP_0: return vkNumpad0;
-    case SDLK_AUDIONEXT: return vkMediaNextTrack;
-    case SDLK_AUDIOPREV: return vkMediaPrevTrack;
-    case SDLK_AUDIOSTOP: return vkMediaStop;
-    case SDLK_AUDIOPLAY: return vkMediaPlayPause;
-    default: return 0;
-  }
+  for (const SdlKey& row : kSdlKeys)
+    if (row.sdl == key) return row.key;
+  return 0;
 }
 
 // A window pixel's client pixel: the floor of v / n, also left of and above

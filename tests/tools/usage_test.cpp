@@ -36,6 +36,7 @@ std::vector<Program> Programs() {
       {"diskfigures", PROGRAM_DISKFIGURES, {{}, {"--no-such-option"}, {"songs", "more"}}},
       {"songinfo", PROGRAM_SONGINFO, {{}, {"--no-such-option", "a.song"}, {"-p"}, {"a.song", "-o"}}},
       {"songreport", PROGRAM_SONGREPORT, {{}, {"--no-such-option", "songs"}, {"-o", "pictures"}, {".", "more"}}},
+      {"keytable", PROGRAM_KEYTABLE, {{}, {"--no-such-option"}, {"--man", "--markdown"}}},
 #ifdef PROGRAM_FIRST_SOUND
       {"first_sound", PROGRAM_FIRST_SOUND,
        {{}, {"--no-such-option"}, {"file", "1", "true"}, {"radio", "1", "--", "true"}}},
