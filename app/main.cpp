@@ -1,17 +1,15 @@
-// The program's entry: the application object, the main window, the loop.
+// The program's entry: the desktop's host, sound library, pack folder and
+// media controls, and the disk's start (app/start.h) over them.
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
-#include <exception>
 #include <string>
 
-#include "app/Unit1.h"
 #include "app/media_bus_controls.h"
-#include "effects/textures.h"
+#include "app/start.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sound/soundlib.h"
-#include "playback/audio_library.h"
 
 namespace {
 
@@ -32,9 +30,6 @@ std::string ExecutableFolder() {
 int main() {
   // Diagnostic lines appear as they are written, also into a pipe.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  // The shared generator is stepped once while the program initialises,
-  // before the main window exists; the textures depend on where it stands.
-  StepSharedRandomAtStartup();
   SdlHost host;
   if (!host.CanShowWindow()) {
     std::fprintf(stderr,
@@ -42,20 +37,12 @@ int main() {
                  "SDL_VIDEODRIVER=dummy to run without a screen)\n");
     return 1;
   }
-  SetCurrentHost(&host);
-  Audio = &SoundLibrary();
-  PackFolder = ExecutableFolder();
-
-  TApplication application(&host);
-  try {
-    Application->Initialize();
-    Application->Title = "Vartok #1";
-    Form1 = Application->CreateForm<TForm1>();
-    OpenMediaControls(host);
-    Application->Run();
-  } catch (const std::exception& e) {
-    Application->ShowException(e.what());
-  }
-  CloseMediaControls();
+  DiskStart start;
+  start.host = &host;
+  start.audio = &SoundLibrary();
+  start.packFolder = ExecutableFolder();
+  start.openMediaControls = OpenMediaControls;
+  start.closeMediaControls = CloseMediaControls;
+  RunDisk(start);
   return 0;
 }

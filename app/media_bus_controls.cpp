@@ -1,38 +1,27 @@
 #include "app/media_bus_controls.h"
 
-#include "app/Unit1.h"
 #include "app/media_controls.h"
-#include "framework/forms.h"
 #include "platform/mpris/media_bus.h"
 
 namespace {
 
-struct Controls {
-  MediaBus* bus = nullptr;
-  TrackLengthCache lengths;
-};
-Controls g_controls;
+MediaBus* g_bus = nullptr;
 
-void Publish() {
-  if (LiveForm() && MediaBusConnected(g_controls.bus))
-    PublishMediaState(g_controls.bus, DiskMediaState(*Form1, g_controls.lengths));
+void Show(const MediaState& state) {
+  if (MediaBusConnected(g_bus)) PublishMediaState(g_bus, state);
 }
 
 }  // namespace
 
 void OpenMediaControls(THost& host) {
-  if (!LiveForm() || g_controls.bus) return;
-  g_controls.lengths = {};
+  if (!LiveForm() || g_bus) return;
   const MediaBusSetup setup{"vartok", kDiskName, VARTOK_DESKTOP_ENTRY, DiskMediaActions()};
-  g_controls.bus = OpenMediaBus(setup, DiskMediaState(*Form1, g_controls.lengths), host);
-  if (!g_controls.bus) return;
-  SetMediaPublisher(Publish);
-  Application->OnIdle = [](TObject* /*Sender*/) { Publish(); };
+  g_bus = OpenMediaBus(setup, CurrentMediaState(), host);
+  if (g_bus) AttachMediaSink(Show);
 }
 
 void CloseMediaControls() {
-  if (Application) Application->OnIdle = nullptr;
-  SetMediaPublisher(nullptr);
-  CloseMediaBus(g_controls.bus);
-  g_controls.bus = nullptr;
+  DetachMediaSink();
+  CloseMediaBus(g_bus);
+  g_bus = nullptr;
 }

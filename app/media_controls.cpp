@@ -66,3 +66,29 @@ MediaState DiskMediaState(const TForm1& form, TrackLengthCache& lengths) {
 const MediaActions& DiskMediaActions() { return kActions; }
 
 void SetMediaPublisher(void (*publish)()) { g_publish = publish; }
+
+namespace {
+
+TrackLengthCache g_lengths;
+void (*g_show)(const MediaState& state) = nullptr;
+
+}  // namespace
+
+MediaState CurrentMediaState() { return DiskMediaState(*Form1, g_lengths); }
+
+void PublishToMediaSink() {
+  if (LiveForm() && g_show) g_show(CurrentMediaState());
+}
+
+void AttachMediaSink(void (*show)(const MediaState& state)) {
+  g_lengths = {};
+  g_show = show;
+  SetMediaPublisher(PublishToMediaSink);
+  if (Application) Application->OnIdle = [](TObject* /*Sender*/) { PublishToMediaSink(); };
+}
+
+void DetachMediaSink() {
+  if (Application) Application->OnIdle = nullptr;
+  SetMediaPublisher(nullptr);
+  g_show = nullptr;
+}

@@ -35,6 +35,18 @@ const MediaActions& DiskMediaActions();
 // sends the new state before the call's answer; null: nothing.
 void SetMediaPublisher(void (*publish)());
 
+// A backend's publishing, the same for every backend: from AttachMediaSink
+// on, the disk's state (DiskMediaState of Form1, the track's length asked
+// once a module) goes to show after every turn of the loop and every call of
+// the actions, while the disk goes on; DetachMediaSink stops it. One backend
+// at a time.
+void AttachMediaSink(void (*show)(const MediaState& state));
+void DetachMediaSink();
+// The state as the sink gets it; only while LiveForm().
+MediaState CurrentMediaState();
+// Sends the state to the sink now, when there is one and the disk goes on.
+void PublishToMediaSink();
+
 // The main window while the disk goes on: null once it is ending (the
 // library closed, or the application terminated).
 TForm1* LiveForm();
