@@ -16,6 +16,7 @@
 #include "playback/hidden.h"
 #include "playback/meters.h"
 #include "render/credits.h"
+#include "render/design.h"
 #include "render/font.h"
 #include "render/panels.h"
 
@@ -35,10 +36,6 @@ using Handler = void (TForm1::*)(TObject* Sender);
 using MoveHandler = void (TForm1::*)(TObject* Sender, TShiftState Shift, int X, int Y);
 using Segments = TImage* (TForm1::*)[kMeterSegments];
 
-struct Bounds {
-  int left, top, width, height;
-};
-
 // One control of the window's design: the member of TForm1 it fills (exactly
 // one of image, hot, box and segments), its place, size and visibility at
 // start, its skin picture and the handlers it binds. A hover image also
@@ -49,7 +46,7 @@ struct ControlRow {
   THotImage* TForm1::*hot;
   TPaintBox* TForm1::*box;
   Segments segments;  // ten pictures, <name>1 .. <name>10
-  Bounds bounds;
+  DesignRect bounds;
   bool shown;
   bool hand;
   bool autoSize;  // a picture image sizes itself to its picture
@@ -59,17 +56,17 @@ struct ControlRow {
   Handler onPaint;
 };
 
-constexpr ControlRow Picture(const char* name, TImage* TForm1::*member, Bounds b, const char* picture,
+constexpr ControlRow Picture(const char* name, TImage* TForm1::*member, DesignRect b, const char* picture,
                              MoveHandler onMouseMove = nullptr) {
   return {name, member, nullptr, nullptr, nullptr, b, true, false, true, picture, nullptr, onMouseMove, nullptr};
 }
 
-constexpr ControlRow Hover(const char* name, THotImage* TForm1::*member, Bounds b, bool shown,
+constexpr ControlRow Hover(const char* name, THotImage* TForm1::*member, DesignRect b, bool shown,
                            const char* picture, Handler onClick) {
   return {name, nullptr, member, nullptr, nullptr, b, shown, true, true, picture, onClick, nullptr, nullptr};
 }
 
-constexpr ControlRow Box(const char* name, TPaintBox* TForm1::*member, Bounds b, bool shown, Handler onPaint,
+constexpr ControlRow Box(const char* name, TPaintBox* TForm1::*member, DesignRect b, bool shown, Handler onPaint,
                          MoveHandler onMouseMove = nullptr) {
   return {name, nullptr, nullptr, member, nullptr, b, shown, false, false, nullptr, nullptr, onMouseMove, onPaint};
 }
@@ -85,32 +82,31 @@ constexpr ControlRow MeterSegments(const char* name, Segments member) {
 // The portrait shows its picture's left 181 columns, so it keeps its size;
 // the four bars drag the window with the same handler.
 constexpr ControlRow kDesign[] = {
-    {"Image7", &TForm1::Image7, nullptr, nullptr, nullptr, {8, 20, 181, 151}, false, true, false, "portrait",
+    {"Image7", &TForm1::Image7, nullptr, nullptr, nullptr, kPortrait, false, true, false, "portrait",
      &TForm1::Image7Click, nullptr, nullptr},
-    Picture("Image2", &TForm1::Image2, {0, 20, 8, 151}, "sidestrip", &TForm1::Image1MouseMove),
-    Picture("Image3", &TForm1::Image3, {288, 20, 8, 151}, "sidestrip", &TForm1::Image1MouseMove),
-    Picture("Image1", &TForm1::Image1, {0, 0, 296, 20}, "topbar", &TForm1::Image1MouseMove),
-    Picture("Image4", &TForm1::Image4, {0, 171, 296, 34}, "bottombar", &TForm1::Image1MouseMove),
-    Hover("HotImage1", &TForm1::HotImage1, {6, 189, 19, 10}, true, "prev", &TForm1::HotImage1Click),
-    Hover("HotImage2", &TForm1::HotImage2, {57, 189, 19, 10}, true, "next", &TForm1::HotImage2Click),
-    Hover("HotImage3", &TForm1::HotImage3, {28, 189, 11, 10}, true, "play", &TForm1::HotImage3Click),
-    Hover("HotImage4", &TForm1::HotImage4, {42, 189, 11, 10}, true, "pause", &TForm1::HotImage4Click),
-    Hover("HotImage5", &TForm1::HotImage5, {251, 7, 11, 10}, true, "collapse", &TForm1::HotImage5Click),
-    Hover("HotImage6", &TForm1::HotImage6, {279, 7, 11, 10}, true, "quit", &TForm1::HotImage6Click),
+    Picture("Image2", &TForm1::Image2, kLeftStrip, "sidestrip", &TForm1::Image1MouseMove),
+    Picture("Image3", &TForm1::Image3, kRightStrip, "sidestrip", &TForm1::Image1MouseMove),
+    Picture("Image1", &TForm1::Image1, kTopBar, "topbar", &TForm1::Image1MouseMove),
+    Picture("Image4", &TForm1::Image4, kBottomBar, "bottombar", &TForm1::Image1MouseMove),
+    Hover("HotImage1", &TForm1::HotImage1, kPreviousButton, true, "prev", &TForm1::HotImage1Click),
+    Hover("HotImage2", &TForm1::HotImage2, kNextButton, true, "next", &TForm1::HotImage2Click),
+    Hover("HotImage3", &TForm1::HotImage3, kPlayButton, true, "play", &TForm1::HotImage3Click),
+    Hover("HotImage4", &TForm1::HotImage4, kPauseButton, true, "pause", &TForm1::HotImage4Click),
+    Hover("HotImage5", &TForm1::HotImage5, kCollapseButton, true, "collapse", &TForm1::HotImage5Click),
+    Hover("HotImage6", &TForm1::HotImage6, kQuitButton, true, "quit", &TForm1::HotImage6Click),
     MeterSegments("right", &TForm1::right),
     MeterSegments("left", &TForm1::left),
-    Box("PaintBox1", &TForm1::PaintBox1, {202, 172, 90, 15}, true, &TForm1::PaintBox1Paint),
-    Box("PaintBox2", &TForm1::PaintBox2, {8, 174, 158, 13}, true, &TForm1::PaintBox2Paint),
-    Box("PaintBox3", &TForm1::PaintBox3, {8, 6, 210, 13}, true, &TForm1::PaintBox3Paint, &TForm1::PaintBox3MouseMove),
-    Box("PaintBox4", &TForm1::PaintBox4, {8, 20, 280, 151}, true, &TForm1::PaintBox4Paint,
-        &TForm1::PaintBox4MouseMove),
-    Hover("HotImage7", &TForm1::HotImage7, {265, 7, 11, 10}, true, "minimise", &TForm1::HotImage7Click),
-    Hover("HotImage8", &TForm1::HotImage8, {251, 7, 11, 10}, false, "expand", &TForm1::HotImage8Click),
-    {"Image5", &TForm1::Image5, nullptr, nullptr, nullptr, {106, 190, 5, 5}, true, false, true, "trigger1",
+    Box("PaintBox1", &TForm1::PaintBox1, kAuthorPanel, true, &TForm1::PaintBox1Paint),
+    Box("PaintBox2", &TForm1::PaintBox2, kTitlePanel, true, &TForm1::PaintBox2Paint),
+    Box("PaintBox3", &TForm1::PaintBox3, kScrollerPanel, true, &TForm1::PaintBox3Paint, &TForm1::PaintBox3MouseMove),
+    Box("PaintBox4", &TForm1::PaintBox4, kMainView, true, &TForm1::PaintBox4Paint, &TForm1::PaintBox4MouseMove),
+    Hover("HotImage7", &TForm1::HotImage7, kMinimiseButton, true, "minimise", &TForm1::HotImage7Click),
+    Hover("HotImage8", &TForm1::HotImage8, kExpandButton, false, "expand", &TForm1::HotImage8Click),
+    {"Image5", &TForm1::Image5, nullptr, nullptr, nullptr, kTrigger1, true, false, true, "trigger1",
      &TForm1::Image5Click, nullptr, nullptr},
-    {"Image6", &TForm1::Image6, nullptr, nullptr, nullptr, {184, 182, 7, 5}, true, false, true, "trigger2",
+    {"Image6", &TForm1::Image6, nullptr, nullptr, nullptr, kTrigger2, true, false, true, "trigger2",
      &TForm1::Image6Click, nullptr, nullptr},
-    Box("PaintBox5", &TForm1::PaintBox5, {188, 20, 100, 151}, false, &TForm1::PaintBox5Paint),
+    Box("PaintBox5", &TForm1::PaintBox5, kHiddenPanel, false, &TForm1::PaintBox5Paint),
 };
 
 // The three timers: what they fill, their interval in ms, their handler and
@@ -162,8 +158,8 @@ void Dress(TImage* image, const ControlRow& row) {
 
 TForm1::TForm1() {
   SetCaption("Vartok #1");
-  SetClientWidth(296);
-  SetClientHeight(205);
+  SetClientWidth(kDesignWidth);
+  SetClientHeight(kDesignHeight);
   SetPosition(474, 164);
 
   for (const ControlRow& row : kDesign) {
@@ -425,11 +421,6 @@ void TForm1::PaintBox3MouseMove(TObject* Sender, TShiftState Shift, int X, int Y
 void TForm1::PaintBox4MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
   Image1MouseMove(Sender, Shift, X, Y);
 }
-
-// 152, not 151: the bars are 20 and 34 rows high, so collapsed, the bottom
-// bar's top row (rim colour) lands on the top bar's bottom row (the same rim)
-// and one rim line shows between them.
-constexpr int kFoldDistance = 152;
 
 // Collapse and expand run the same steps in the same order; expanding moves
 // down and reverses every visibility and the effect timer. Every move is

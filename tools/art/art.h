@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "render/design.h"
+
 // The strip: one byte a pixel, rows of 493 bytes, nine rows of which the last
 // stops after cell 43 (4,428 bytes). Cell g starts at column 11g; cells 0..43
 // are 10 x 9 with a blank gap column after each, cell 44 is 9 x 8.
@@ -37,8 +39,8 @@ bool FontStripFromSheetFile(const std::string& path, std::vector<uint8_t>* strip
 // The window's outline, one bit a pixel: 205 rows of 37 bytes, the leftmost
 // pixel in the top bit of its byte. The window is a plain rectangle, so every
 // bit is set.
-constexpr int kWindowMaskWidth = 296;
-constexpr int kWindowMaskHeight = 205;
+constexpr int kWindowMaskWidth = kDesignWidth;
+constexpr int kWindowMaskHeight = kDesignHeight;
 constexpr int kWindowMaskStride = kWindowMaskWidth / 8;
 constexpr int kWindowMaskBytes = kWindowMaskStride * kWindowMaskHeight;  // 7,585
 std::vector<uint8_t> MakeWindowMask();

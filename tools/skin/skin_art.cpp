@@ -17,11 +17,14 @@ constexpr TPixel kBubbleGlint = 0x66727E; // the glint on the upper left of a bu
 constexpr TPixel kSocket = 0x3E4750;      // a dark meter segment's socket
 constexpr TPixel kSocketShadow = 0x2C3239;
 
-// The panels and the scroller, in the bars' own coordinates.
-constexpr int kScrollerLeft = 8, kScrollerTop = 6, kScrollerWidth = 210, kScrollerHeight = 13;
-constexpr int kBottomBarTop = 171;  // in the window
-constexpr int kTitleLeft = 8, kTitleTop = 174 - kBottomBarTop, kTitleWidth = 158, kTitleHeight = 13;
-constexpr int kAuthorLeft = 202, kAuthorTop = 172 - kBottomBarTop, kAuthorWidth = 90, kAuthorHeight = 15;
+// The panels and the scroller (render/design.h), in the bars' own
+// coordinates.
+constexpr int kScrollerLeft = kScrollerPanel.left, kScrollerTop = kScrollerPanel.top - kTopBar.top;
+constexpr int kScrollerWidth = kScrollerPanel.width, kScrollerHeight = kScrollerPanel.height;
+constexpr int kTitleLeft = kTitlePanel.left, kTitleTop = kTitlePanel.top - kBottomBarTop;
+constexpr int kTitleWidth = kTitlePanel.width, kTitleHeight = kTitlePanel.height;
+constexpr int kAuthorLeft = kAuthorPanel.left, kAuthorTop = kAuthorPanel.top - kBottomBarTop;
+constexpr int kAuthorWidth = kAuthorPanel.width, kAuthorHeight = kAuthorPanel.height;
 // The lower strip: from right of the transport buttons to the right edge,
 // rows around the meters (window top 190, 8 high).
 constexpr int kStripLeft = 80, kStripTop = 18, kStripRight = 291, kStripBottom = 28;
@@ -31,8 +34,8 @@ constexpr int kPlateLeft = 168, kPlateRight = 291, kPlateTop = 1, kPlateBottom =
 
 // The triggers, in the bottom bar's coordinates, so that the bar draws the
 // very same dot and bubble beneath them.
-constexpr int kTrigger1Left = 106, kTrigger1Top = 190 - kBottomBarTop;
-constexpr int kTrigger2Left = 184, kTrigger2Top = 182 - kBottomBarTop;
+constexpr int kTrigger1Left = kTrigger1.left, kTrigger1Top = kTrigger1.top - kBottomBarTop;
+constexpr int kTrigger2Left = kTrigger2.left, kTrigger2Top = kTrigger2.top - kBottomBarTop;
 
 Rgb C(TPixel colour) { return FromPixel(colour); }
 
@@ -67,7 +70,7 @@ void Bubble(Canvas& canvas, int left, int top, int w, int h) {
 // into it, a few sparkles before the three buttons. Its bottom row stays the
 // plain rim colour: collapsed, the bottom bar's top row lands right under it.
 TBitmap MakeTopBar() {
-  Canvas c(296, 20, C(kRim));
+  Canvas c(kTopBar.width, kTopBar.height, C(kRim));
   c.HLine(0, 295, 0, C(kRimLight));
 
   // The slot's lips: shaded above and left, lit on the right.
@@ -93,7 +96,7 @@ TBitmap MakeTopBar() {
 //           sockets; the transport buttons sit left of it on the rim
 //   33      the frame's dark bottom edge
 TBitmap MakeBottomBar() {
-  Canvas c(296, 34, C(kRim));
+  Canvas c(kBottomBar.width, kBottomBar.height, C(kRim));
   c.HLine(0, 295, 33, C(kFrameDark));
 
   // The title strip with its lips.
@@ -149,19 +152,19 @@ TBitmap MakeBottomBar() {
 // The side strips: the rim's colour on the outer half, a deeper shade on the
 // inner half. The right strip is the same picture, so there the halves swap.
 TBitmap MakeSideStrip() {
-  Canvas c(8, 151, C(kRim));
-  c.Rect(4, 0, 4, 151, C(kStripShade));
+  Canvas c(kLeftStrip.width, kLeftStrip.height, C(kRim));
+  c.Rect(4, 0, 4, kLeftStrip.height, C(kStripShade));
   return c.ToBitmap(pf8bit);
 }
 
 TBitmap MakeTrigger1() {
-  Canvas c(5, 5, C(kSlotColour));
+  Canvas c(kTrigger1.width, kTrigger1.height, C(kSlotColour));
   SoftDot(c, 0, 0, 5, kPlateColour, kSlotColour);
   return c.ToBitmap(pf8bit);
 }
 
 TBitmap MakeTrigger2() {
-  Canvas c(7, 5, C(kPlateColour));
+  Canvas c(kTrigger2.width, kTrigger2.height, C(kPlateColour));
   Bubble(c, 0, 0, 7, 5);
   return c.ToBitmap(pf8bit);
 }
@@ -180,44 +183,47 @@ std::vector<SkinPicture> MakeSkinPictures() {
 }
 
 TBitmap MakeWindowPreview(PreviewView view) {
-  // Collapsing moves the bottom bar and what sits on it up by 152 and hides
-  // the side strips, the main view and the collapse button.
+  // Collapsing moves the bottom bar and what sits on it up by the fold
+  // distance and hides the side strips, the main view and the collapse
+  // button.
   const bool collapsed = view == kPreviewCollapsed;
-  const int up = collapsed ? 152 : 0;
-  TBitmap window(296, collapsed ? 53 : 205, pf24bit);
+  const int up = collapsed ? kFoldDistance : 0;
+  TBitmap window(kDesignWidth, collapsed ? kCollapsedHeight : kDesignHeight, pf24bit);
   auto fill = [&](int x, int y, int w, int h, TPixel colour) {
     for (int yy = y; yy < y + h; ++yy)
       for (int xx = x; xx < x + w; ++xx) window.SetPixel(xx, yy, colour);
   };
   if (view == kPreviewHidden) {
     TBitmap portrait = MakePortrait();
-    TBitmap shown(181, 151, pf24bit);  // the control shows the left columns
+    TBitmap shown(kPortrait.width, kPortrait.height, pf24bit);  // the control shows the left columns
     shown.Draw(0, 0, portrait);
-    window.Draw(8, 20, shown);
-    fill(188, 20, 100, 151, kHiddenPanelColour);
+    window.Draw(kPortrait.left, kPortrait.top, shown);
+    fill(kHiddenPanel.left, kHiddenPanel.top, kHiddenPanel.width, kHiddenPanel.height, kHiddenPanelColour);
   } else if (view == kPreviewMain) {
-    fill(8, 20, 280, 151, 0x1A2026);
+    fill(kMainView.left, kMainView.top, kMainView.width, kMainView.height, 0x1A2026);
   }
   window.Draw(0, 0, MakeTopBar());
   if (!collapsed) {
-    window.Draw(0, 20, MakeSideStrip());
-    window.Draw(288, 20, MakeSideStrip());
+    window.Draw(kLeftStrip.left, kLeftStrip.top, MakeSideStrip());
+    window.Draw(kRightStrip.left, kRightStrip.top, MakeSideStrip());
   }
   window.Draw(0, kBottomBarTop - up, MakeBottomBar());
   for (const ButtonArt& b : kButtons) {
     std::string name = b.name;
     if (name == (collapsed ? "collapse" : "expand")) continue;
-    window.Draw(b.left, b.top == 7 ? 7 : b.top - up, MakeButton(b, name == "next"));
+    // The top bar's buttons stay; the bottom bar's move with it.
+    const bool onTopBar = b.place.top < kTopBar.height;
+    window.Draw(b.place.left, onTopBar ? b.place.top : b.place.top - up, MakeButton(b, name == "next"));
   }
   // Eight segments lit on the left, five on the right.
   for (int i = 0; i < kMeterSegments; ++i) {
     if (i < 8) window.Draw(kLeftMeterLeft[i], kMeterTop - up, SegmentPicture(i));
     if (i < 5) window.Draw(kRightMeterLeft[i], kMeterTop - up, SegmentPicture(i));
   }
-  window.Draw(106, 190, MakeTrigger1());  // the triggers never move
-  window.Draw(184, 182, MakeTrigger2());
-  fill(8, 6, 204, 13, kSlotColour);  // the scroller's surface
-  fill(202, 172 - up, 90, 15, kPlateColour);
-  fill(8, 174 - up, 158, 13, kSlotColour);
+  window.Draw(kTrigger1.left, kTrigger1.top, MakeTrigger1());  // the triggers never move
+  window.Draw(kTrigger2.left, kTrigger2.top, MakeTrigger2());
+  fill(kScrollerPanel.left, kScrollerPanel.top, 204, kScrollerPanel.height, kSlotColour);  // the scroller's surface
+  fill(kAuthorPanel.left, kAuthorPanel.top - up, kAuthorPanel.width, kAuthorPanel.height, kPlateColour);
+  fill(kTitlePanel.left, kTitlePanel.top - up, kTitlePanel.width, kTitlePanel.height, kSlotColour);
   return window;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/design.h"
 #include "framework/graphics.h"
 #include "render/palette.h"
 
@@ -26,8 +27,7 @@ enum ButtonGlyph { kGlyphPrev, kGlyphNext, kGlyphPlay, kGlyphPause, kGlyphCollap
 struct ButtonArt {
   const char* name;
   ButtonGlyph glyph;
-  int width;          // every button is 10 high
-  int left, top;      // where the window shows it
+  DesignRect place;  // where the window shows it (render/design.h)
 };
 extern const ButtonArt kButtons[8];
 // The normal picture (24 bits, metallic grey-blue) or the hover picture

@@ -5,15 +5,13 @@
 #include "tools/skin/skin_paint.h"
 
 const ButtonArt kButtons[8] = {
-    {"prev", kGlyphPrev, 19, 6, 189},          {"next", kGlyphNext, 19, 57, 189},
-    {"play", kGlyphPlay, 11, 28, 189},         {"pause", kGlyphPause, 11, 42, 189},
-    {"collapse", kGlyphCollapse, 11, 251, 7},  {"quit", kGlyphQuit, 11, 279, 7},
-    {"minimise", kGlyphMinimise, 11, 265, 7},  {"expand", kGlyphExpand, 11, 251, 7},
+    {"prev", kGlyphPrev, kPreviousButton},          {"next", kGlyphNext, kNextButton},
+    {"play", kGlyphPlay, kPlayButton},              {"pause", kGlyphPause, kPauseButton},
+    {"collapse", kGlyphCollapse, kCollapseButton},  {"quit", kGlyphQuit, kQuitButton},
+    {"minimise", kGlyphMinimise, kMinimiseButton},  {"expand", kGlyphExpand, kExpandButton},
 };
 
 namespace {
-
-constexpr int kButtonHeight = 10;
 
 // A material: the colour for each brightness from 0 (deepest) to 1 (the
 // brightest highlight), linear between four stops at 0, 1/3, 2/3 and 1.
@@ -59,7 +57,7 @@ struct Sample {
   float brightness, cover;
 };
 Sample ButtonSample(const ButtonArt& b, float x, float y) {
-  const float w = static_cast<float>(b.width), h = kButtonHeight;
+  const float w = static_cast<float>(b.place.width), h = kButtonHeight;
   Shape plate = Box(0, 0, w, h, 3);
   Shape glyph = GlyphShape(b.glyph);
   float d = plate(x, y);
@@ -90,9 +88,9 @@ TBitmap MakeButton(const ButtonArt& button, bool hot) {
   // Pixels the drawing barely touches stay the bar's colour exactly, so that
   // both pictures of a button leave the bar showing at the same places.
   constexpr float kLeastCover = 0.06f;
-  Canvas c(button.width, kButtonHeight, FromPixel(kRim));
+  Canvas c(button.place.width, kButtonHeight, FromPixel(kRim));
   for (int y = 0; y < kButtonHeight; ++y)
-    for (int x = 0; x < button.width; ++x) {
+    for (int x = 0; x < button.place.width; ++x) {
       Sample s = ButtonSample(button, x + 0.5f, y + 0.5f);
       if (s.cover < kLeastCover) continue;
       c.Blend(x, y, Shade(m, s.brightness), s.cover);
