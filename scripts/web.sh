@@ -101,7 +101,8 @@ fi
 
 # What the web build takes from the native core build, and nothing more of it.
 cmake --preset core >/dev/null
-cmake --build --preset core -j"$(nproc)" --target vartok_data vartok_skin vartok_icons vartok_playback
+cmake --build --preset core -j"$(nproc)" --target vartok_data vartok_skin vartok_icons vartok_playback \
+  vartok_web_line_scripts
 cmake --preset web -DVARTOK_LIBOPENMPT="$openmpt_dir" >/dev/null
 cmake --build --preset web -j"$(nproc)"
 echo "web.sh: the site is in build-web/site/"

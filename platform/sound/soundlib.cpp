@@ -52,6 +52,8 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/held_modules.h"
+
 namespace {
 
 constexpr int kDefaultRate = 44100;
@@ -173,12 +175,7 @@ Module* FindModule(uint32_t handle) {
 // Destroys every module but the playing one. The callback only ever touches
 // the playing module, so this needs no lock.
 void ReleaseIdleModules() {
-  auto idle = [](const Module& m) { return m.mod != lib.playing; };
-  for (Module& m : lib.modules) {
-    if (idle(m)) openmpt_module_destroy(m.mod);
-  }
-  lib.modules.erase(std::remove_if(lib.modules.begin(), lib.modules.end(), idle),
-                    lib.modules.end());
+  ReleaseAllButAttached(lib.modules, lib.playingHandle, [](const Module& m) { openmpt_module_destroy(m.mod); });
 }
 
 uint32_t QueryVersion() { return kAudioLibraryVersion; }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/webline/web_line.h"
+
 // The page's half, in media_session.js.
 extern "C" {
 void vartok_media_open(const char* artwork, int size);
@@ -58,6 +60,7 @@ void RunMediaSessionCall(int call) {
     case MediaSessionCall::kStop: run = a.Stop; break;
     case MediaSessionCall::kPrevious: run = a.Previous; break;
     case MediaSessionCall::kNext: run = a.Next; break;
+    case MediaSessionCall::kEnd: break;
   }
   if (run) run();
 }

@@ -18,6 +18,6 @@ void PublishMediaSession(const MediaState& state);
 // Takes the player out of the session: no track, no calls.
 void CloseMediaSession();
 
-// A call of the session, as the web host's queue delivers it.
-enum class MediaSessionCall { kPlay = 1, kPause, kStop, kPrevious, kNext };
+// A call of the session (a MediaSessionCall, platform/webline/web_line.h),
+// as the web host's queue delivers it.
 void RunMediaSessionCall(int call);

@@ -1,13 +1,13 @@
 // The page's half of the media session (media_session.cpp): the track's
 // metadata, the playback state and the action handlers of
 // navigator.mediaSession. A handler only queues the call for the program's
-// loop (the web host's queue, event type 8, the call in its key field).
+// loop (the web host's queue: a mediaCall event, the call in its key field);
+// the calls are VartokLine.mediaCall's, by the session's names for them.
 
 mergeInto(LibraryManager.library, {
+  $VartokMedia__deps: ['$VartokLine'],
   $VartokMedia: {
     artwork: null,
-    // The session's actions by MediaSessionCall's numbers.
-    calls: ['', 'play', 'pause', 'stop', 'previoustrack', 'nexttrack'],
 
     // Sets a handler, or takes it away with null; a browser that does not
     // know an action throws, and the rest still hold.
@@ -35,16 +35,16 @@ mergeInto(LibraryManager.library, {
     navigator.mediaSession.metadata = new MediaMetadata({
       title: UTF8ToString(title), artist: UTF8ToString(artist), album: UTF8ToString(album), artwork: m.artwork});
     navigator.mediaSession.playbackState = playing ? 'playing' : 'paused';
-    const offered = [false, canPlay, canPause, canPause, canPrevious, canNext];
-    m.calls.forEach((name, call) => {
-      if (name) m.handle(name, offered[call] ? () => VartokWindow.push(8, [0, 0, 0, 0, 0, 0, 0, call]) : null);
+    const offered = {play: canPlay, pause: canPause, stop: canPause, previoustrack: canPrevious, nexttrack: canNext};
+    Object.entries(VartokLine.mediaCall).forEach(([name, call]) => {
+      m.handle(name, offered[name] ? () => VartokWindow.push('mediaCall', {key: call}) : null);
     });
   },
 
   vartok_media_close__deps: ['$VartokMedia'],
   vartok_media_close: function() {
     if (!('mediaSession' in navigator) || !VartokMedia.artwork) return;
-    VartokMedia.calls.forEach(name => { if (name) VartokMedia.handle(name, null); });
+    Object.keys(VartokLine.mediaCall).forEach(name => VartokMedia.handle(name, null));
     navigator.mediaSession.metadata = null;
     navigator.mediaSession.playbackState = 'none';
     VartokMedia.artwork = null;

@@ -7,6 +7,7 @@
 
 #include "framework/forms.h"
 #include "platform/web/media_session.h"
+#include "platform/webline/web_line.h"
 
 // The page's half, in web_host.js.
 extern "C" {
@@ -24,34 +25,19 @@ int vartok_web_on_screen();
 double vartok_web_pixel_ratio();
 void vartok_web_viewport(int* size);
 int vartok_web_pending();
-int vartok_web_next_event(int* fields);
+int vartok_web_next_event(WebEvent* event);
 void vartok_web_wait(double timeoutMs, int frame);
 void vartok_web_alert(const char* caption, const char* text);
 void vartok_web_ended(int status);
 }
 
-// One event of the page's queue, as web_host.js writes it.
-struct WebHost::Event {
-  enum Type {
-    kNone, kPointerMove, kPointerDown, kPointerUp, kPointerLeave, kKeyDown, kShown, kViewport,
-    kMediaCall,  // key: the media session's call (media_session.h)
-  };
-  int type;
-  int x, y;          // the pointer in the window, device pixels
-  int pageX, pageY;  // the pointer on the page, device pixels
-  int button;        // pointer down and up: 0 left, 1 middle, 2 right
-  int buttons;       // held: 1 left, 2 right, 4 middle
-  int modifiers;     // 1 shift, 2 alt, 4 ctrl
-  int key;           // key down: the form's key number
-};
-
 namespace {
 
 TShiftState ShiftOf(int buttons, int modifiers) {
   TShiftState shift = 0;
-  if (modifiers & 1) shift |= ssShift;
-  if (modifiers & 2) shift |= ssAlt;
-  if (modifiers & 4) shift |= ssCtrl;
+  if (modifiers & kWebShift) shift |= ssShift;
+  if (modifiers & kWebAlt) shift |= ssAlt;
+  if (modifiers & kWebCtrl) shift |= ssCtrl;
   if (buttons & 1) shift |= ssLeft;
   if (buttons & 2) shift |= ssRight;
   if (buttons & 4) shift |= ssMiddle;
@@ -203,37 +189,37 @@ TRect WebHost::ScreenArea(TForm& /*form*/) { return Viewport(); }
 
 void WebHost::SyncOnScreen(TForm& form) { form.SetOnScreen(window_ && vartok_web_on_screen()); }
 
-void WebHost::Dispatch(TForm& form, const Event& e) {
+void WebHost::Dispatch(TForm& form, const WebEvent& e) {
   TMouseButton button;
   const int n = form.Scale();
   switch (e.type) {
-    case Event::kPointerMove:
+    case kWebPointerMove:
       pageX_ = e.pageX, pageY_ = e.pageY;
       if (form.Dragging())
         FollowDrag(form, e.pageX, e.pageY);
       else
         form.MouseMove(Unscale(e.x, n), Unscale(e.y, n), ShiftOf(e.buttons, e.modifiers));
       break;
-    case Event::kPointerDown:
+    case kWebPointerDown:
       pageX_ = e.pageX, pageY_ = e.pageY;
       if (ButtonOf(e.button, button))
         form.MouseDown(Unscale(e.x, n), Unscale(e.y, n), button, ShiftOf(e.buttons, e.modifiers));
       break;
-    case Event::kPointerUp:
+    case kWebPointerUp:
       pageX_ = e.pageX, pageY_ = e.pageY;
       if (ButtonOf(e.button, button))
         form.MouseUp(Unscale(e.x, n), Unscale(e.y, n), button, ShiftOf(e.buttons, e.modifiers));
       break;
-    case Event::kPointerLeave:
+    case kWebPointerLeave:
       form.MouseLeaveWindow();
       break;
-    case Event::kKeyDown:
+    case kWebKeyDown:
       form.KeyDown(static_cast<uint16_t>(e.key), ShiftOf(0, e.modifiers));
       break;
-    case Event::kShown:
+    case kWebShown:
       SyncOnScreen(form);
       break;
-    case Event::kViewport: {
+    case kWebViewport: {
       // A smaller page (a turned phone, a narrower browser) keeps the window
       // on it; a new pixel ratio only changes the canvas's size on the page.
       int left = form.Left(), top = form.Top();
@@ -242,7 +228,7 @@ void WebHost::Dispatch(TForm& form, const Event& e) {
       SyncWindow(form);
       break;
     }
-    case Event::kMediaCall:
+    case kWebMediaCall:
       RunMediaSessionCall(e.key);
       break;
   }
@@ -256,9 +242,8 @@ bool WebHost::PumpEvents(TForm* form, uint64_t timeoutMs) {
     vartok_web_wait(timeoutMs == UINT64_MAX ? -1.0 : static_cast<double>(timeoutMs), frame);
   }
   if (Application && Application->Terminated()) return true;
-  static_assert(sizeof(Event) == 9 * sizeof(int), "web_host.js writes an event as nine ints");
-  Event e{};
-  while (vartok_web_next_event(reinterpret_cast<int*>(&e))) {
+  WebEvent e{};
+  while (vartok_web_next_event(&e)) {
     if (form) Dispatch(*form, e);
     // What comes after the end is not the program's business any more.
     if (Application && Application->Terminated()) return true;

@@ -10,6 +10,8 @@
 
 #include "framework/host.h"
 
+struct WebEvent;
+
 class WebHost : public THost {
  public:
   // Starts listening to the page and makes itself the current host.
@@ -37,8 +39,7 @@ class WebHost : public THost {
   static void Ended(int status);
 
  private:
-  struct Event;
-  void Dispatch(TForm& form, const Event& e);
+  void Dispatch(TForm& form, const WebEvent& e);
   void FollowDrag(TForm& form, int pageX, int pageY);
   // Tells the form whether it can be seen (a window that is shown, not
   // minimised, in a tab that is not hidden).

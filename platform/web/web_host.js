@@ -1,20 +1,23 @@
 // The page's half of the web host (web_host.cpp): the window's canvas, the
 // tab a minimised window leaves at the page's edge, the page's pointer, key
 // and visibility events in one queue, the wait between the loop's turns, and
-// alert boxes. Linked into the program with --js-library.
+// alert boxes. Linked into the program with --js-library; every number it
+// shares with the program (an event's type and fields, the modifier bits, the
+// form's key numbers) is named from $VartokLine (platform/webline).
 //
 // Sizes and places are device pixels, as the form counts its window's:
-// a canvas of 296n x 205n device pixels shows at 296n / devicePixelRatio CSS
-// pixels, so each of its pixels is one of the screen's and a design pixel is
-// an n x n square. The page's viewport, in device pixels, is the screen.
+// a canvas of n times the design's size (VartokLine.design) in device pixels
+// shows at that size / devicePixelRatio in CSS pixels, so each of its pixels
+// is one of the screen's and a design pixel is an n x n square. The page's viewport, in device pixels, is the screen.
 
 mergeInto(LibraryManager.library, {
+  $VartokWindow__deps: ['$VartokLine'],
   $VartokWindow: {
     canvas: null,
     context: null,
     frame: null,         // the framebuffer at 1x, drawn n times larger
     tab: null,
-    queue: [],           // events as nine numbers each (WebHost::Event)
+    queue: [],           // events as the program reads them (WebEvent)
     wake: null,          // ends the wait under way
     listeners: [],
     shown: false,
@@ -22,25 +25,28 @@ mergeInto(LibraryManager.library, {
     place: [0, 0, 1, 1], // left, top, width, height
     lastBox: null,
 
-    // [event.key, event.code that must match ('' for any), the form's key]:
-    // the first row that answers wins, so the keypad's rows come first.
+    // [event.key, event.code that must match ('' for any), the form's key
+    // by its name]: the first row that answers wins, so the keypad's rows
+    // come first.
     keys: [
-      ['+', 'NumpadAdd', 0x6B], ['-', 'NumpadSubtract', 0x6D], ['0', 'Numpad0', 0x60],
-      [' ', '', 0x20], ['ArrowLeft', '', 0x25], ['ArrowRight', '', 0x27],
-      ['q', '', 0x51], ['Q', '', 0x51], ['=', '', 0xBB], ['+', '', 0xBB], ['-', '', 0xBD], ['0', '', 0x30],
-      ['MediaTrackNext', '', 0xB0], ['MediaTrackPrevious', '', 0xB1], ['MediaStop', '', 0xB2],
-      ['MediaPlayPause', '', 0xB3],
+      ['+', 'NumpadAdd', 'vkAdd'], ['-', 'NumpadSubtract', 'vkSubtract'], ['0', 'Numpad0', 'vkNumpad0'],
+      [' ', '', 'vkSpace'], ['ArrowLeft', '', 'vkLeft'], ['ArrowRight', '', 'vkRight'],
+      ['q', '', 'vkQ'], ['Q', '', 'vkQ'], ['=', '', 'vkOemPlus'], ['+', '', 'vkOemPlus'], ['-', '', 'vkOemMinus'],
+      ['0', '', 'vk0'], ['MediaTrackNext', '', 'vkMediaNextTrack'], ['MediaTrackPrevious', '', 'vkMediaPrevTrack'],
+      ['MediaStop', '', 'vkMediaStop'], ['MediaPlayPause', '', 'vkMediaPlayPause'],
     ],
 
+    // Queues an event of this type (a name of VartokLine.event) with the
+    // fields given ({x, y, key, ...}); the others are 0.
     push: function(type, fields) {
-      const e = [type, 0, 0, 0, 0, 0, 0, 0, 0];
-      for (let i = 0; i < fields.length; ++i) e[i + 1] = fields[i];
-      VartokWindow.queue.push(e);
+      VartokWindow.queue.push(VartokLine.eventFields.map(
+        name => name === 'type' ? VartokLine.event[type] : fields[name] || 0));
       if (VartokWindow.wake) VartokWindow.wake();
     },
 
     modifiers: function(e) {
-      return (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0);
+      const bit = VartokLine.modifier;
+      return (e.shiftKey ? bit.shift : 0) | (e.altKey ? bit.alt : 0) | (e.ctrlKey ? bit.ctrl : 0);
     },
 
     // A pointer event in the window's and the page's device pixels.
@@ -48,16 +54,16 @@ mergeInto(LibraryManager.library, {
       if (!e.isPrimary) return;
       const ratio = window.devicePixelRatio || 1;
       const r = VartokWindow.canvas.getBoundingClientRect();
-      VartokWindow.push(type, [
-        Math.floor((e.clientX - r.left) * ratio), Math.floor((e.clientY - r.top) * ratio),
-        Math.floor(e.clientX * ratio), Math.floor(e.clientY * ratio),
-        e.button < 0 ? 0 : e.button, e.buttons, VartokWindow.modifiers(e), 0]);
+      VartokWindow.push(type, {
+        x: Math.floor((e.clientX - r.left) * ratio), y: Math.floor((e.clientY - r.top) * ratio),
+        pageX: Math.floor(e.clientX * ratio), pageY: Math.floor(e.clientY * ratio),
+        button: e.button < 0 ? 0 : e.button, buttons: e.buttons, modifiers: VartokWindow.modifiers(e)});
     },
 
     keyOf: function(e) {
       const keys = VartokWindow.keys;
       for (let i = 0; i < keys.length; ++i)
-        if (e.key === keys[i][0] && (keys[i][1] === '' || e.code === keys[i][1])) return keys[i][2];
+        if (e.key === keys[i][0] && (keys[i][1] === '' || e.code === keys[i][1])) return VartokLine.key[keys[i][2]];
       return 0;
     },
 
@@ -99,13 +105,13 @@ mergeInto(LibraryManager.library, {
     // page, and the right button is the window's.
     w.listen(c, 'pointerdown', e => {
       if (e.isPrimary) c.setPointerCapture(e.pointerId);
-      w.pointer(2, e);
+      w.pointer('pointerDown', e);
       e.preventDefault();
     });
-    w.listen(c, 'pointermove', e => w.pointer(1, e));
-    w.listen(c, 'pointerup', e => w.pointer(3, e));
-    w.listen(c, 'pointercancel', e => w.pointer(3, e));
-    w.listen(c, 'pointerleave', e => { if (e.isPrimary) w.push(4, []); });
+    w.listen(c, 'pointermove', e => w.pointer('pointerMove', e));
+    w.listen(c, 'pointerup', e => w.pointer('pointerUp', e));
+    w.listen(c, 'pointercancel', e => w.pointer('pointerUp', e));
+    w.listen(c, 'pointerleave', e => { if (e.isPrimary) w.push('pointerLeave', {}); });
     w.listen(c, 'contextmenu', e => e.preventDefault());
     // A key the window answers is the window's: the page neither scrolls nor
     // zooms with it. A held key counts once.
@@ -114,14 +120,14 @@ mergeInto(LibraryManager.library, {
       const key = w.keyOf(e);
       if (!key) return;
       e.preventDefault();
-      if (!e.repeat) w.push(5, [0, 0, 0, 0, 0, 0, w.modifiers(e), key]);
+      if (!e.repeat) w.push('keyDown', {modifiers: w.modifiers(e), key});
     });
-    w.listen(document, 'visibilitychange', () => w.push(6, []));
-    w.listen(window, 'resize', () => { w.restyle(); w.push(7, []); });
+    w.listen(document, 'visibilitychange', () => w.push('shown', {}));
+    w.listen(window, 'resize', () => { w.restyle(); w.push('viewport', {}); });
     if (w.tab) w.listen(w.tab, 'click', () => {
       w.minimized = false;
       w.showTab();
-      w.push(6, []);
+      w.push('shown', {});
     });
   },
 
@@ -185,7 +191,7 @@ mergeInto(LibraryManager.library, {
   vartok_web_minimize: function(minimized) {
     VartokWindow.minimized = !!minimized;
     VartokWindow.showTab();
-    VartokWindow.push(6, []);
+    VartokWindow.push('shown', {});
   },
 
   vartok_web_on_screen__deps: ['$VartokWindow'],
@@ -211,10 +217,10 @@ mergeInto(LibraryManager.library, {
   },
 
   vartok_web_next_event__deps: ['$VartokWindow'],
-  vartok_web_next_event: function(fields) {
+  vartok_web_next_event: function(event) {
     const e = VartokWindow.queue.shift();
     if (!e) return 0;
-    HEAP32.set(e, fields >> 2);
+    HEAP32.set(e, event >> 2);
     return 1;
   },
 

@@ -1,17 +1,18 @@
 // The web page's player on the audio thread: an AudioWorkletProcessor that
 // renders the attached module with libopenmpt (openmpt.wasm, whose bytes the
 // page hands over when it makes the node) straight into the output, and
-// sends back what was heard. It keeps the same state as the desktop's sound
-// library, changed only by the page's commands: first those the node is made
+// sends back what was heard. It holds the modules the sound library
+// (web_sound.cpp) has it hold and plays as that library says, changed only
+// by its commands (sound, from web_line.mjs): first those the node is made
 // with (processorOptions.commands, before the first quantum), then those
 // posted, in the order sent:
 //
-//   {op: 'load', handle, bytes, repeat, ramp}  releases every module but the
-//                                              attached one, then holds this
-//   {op: 'play', handle}   attaches it (from where it stands)
-//   {op: 'stop'}           attaches nothing
-//   {op: 'pause'} / {op: 'start'}   sets / clears paused
-//   {op: 'close'}          releases everything; silence from then on
+//   {op: load, handle, bytes, repeat, ramp}   holds this module
+//   {op: release, handle}   lets it go
+//   {op: attach, handle}    makes it the one heard (from where it stands)
+//   {op: detach}            makes none the one heard
+//   {op: pause} / {op: start}   sets / clears paused
+//   {op: close}             lets everything go; silence from then on
 //
 //   heard = a module is attached and output is not paused
 //
@@ -22,6 +23,7 @@
 // short of what was to be heard, and the time spent rendering the quanta
 // rendered so far (for the benchmark).
 import {openPlayer} from './openmpt_player.mjs';
+import {sound} from './web_line.mjs';
 
 // As the desktop: blocks of 10 ms, the louder of the last two reported, full
 // scale 127, a channel's peak counted on the 16-bit scale the desktop mixes
@@ -61,31 +63,35 @@ class Player extends AudioWorkletProcessor {
   command(c) {
     if (this.closed) return;
     switch (c.op) {
-      case 'load':
-        for (const [handle, held] of this.modules) {
-          if (handle === this.attached) continue;
-          if (held.mod) this.player.close(held.mod);
-          this.modules.delete(handle);
-        }
+      case sound.load:
+        this.release(c.handle);
         this.modules.set(c.handle, {mod: this.player.open(c.bytes, c.repeat, c.ramp), repeat: c.repeat});
         break;
-      case 'play':
+      case sound.release: this.release(c.handle); break;
+      case sound.attach:
         if (this.attached === c.handle) break;
         this.attached = c.handle;
         this.resetMeter();
         break;
-      case 'stop': this.attached = 0; break;
-      case 'pause': this.paused = true; break;
-      case 'start': this.paused = false; break;
-      case 'close':
-        for (const held of this.modules.values()) if (held.mod) this.player.close(held.mod);
-        this.modules.clear();
-        this.attached = 0;
+      case sound.detach: this.attached = 0; break;
+      case sound.pause: this.paused = true; break;
+      case sound.start: this.paused = false; break;
+      case sound.close:
+        for (const handle of [...this.modules.keys()]) this.release(handle);
         this.closed = true;
         this.resetMeter();
         this.report();
         break;
     }
+  }
+
+  // Lets a held module go; one attached leaves nothing heard.
+  release(handle) {
+    const held = this.modules.get(handle);
+    if (!held) return;
+    if (held.mod) this.player.close(held.mod);
+    this.modules.delete(handle);
+    if (this.attached === handle) this.attached = 0;
   }
 
   resetMeter() {

@@ -1,36 +1,29 @@
 // The page's half of the web sound library (web_sound.cpp): the audio
 // context and its worklet node (player_worklet.mjs), heard through an
 // <audio> element, the first gesture that lets sound start, the hint until
-// then, the module checks, and the mirror of the worklet's reports. Linked
-// into the program with --js-library; the page has compiled openmpt.wasm and
-// given it as Module.vartokPlayer ({player, bytes}: page.js) before the
-// program runs.
+// then, and the module checks. It keeps no player state of its own: the
+// library's commands (VartokLine.sound) are forwarded to the node, and the
+// worklet's last report is handed back when asked. Linked into the program
+// with --js-library; the page has compiled openmpt.wasm and given it as
+// Module.vartokPlayer ({player, bytes}: page.js) before the program runs.
 //
-//   waiting  --a click, tap or key on the page--> the context made and
+//   none     --a click, tap or key on the page--> the context made and
 //            resumed, the media element played, the worklet's script added
-//   --the script added--> the node made (with the state so far)
-//   --the context running--> playing: the hint gone, gestures not heeded
-//
-// Until the node is made, the commands only change the state kept here (the
-// modules held, the one attached, paused or not); the node is made with that
-// state, its modules loaded afresh, so the current song starts from its
-// beginning. From then on each command is posted as it comes, in order.
-
+//   --the script added--> ready: the library's next call makes the node,
+//            with the commands it sends before (its state so far)
+//   --vartok_sound_begin--> running: each command posted as it comes
+//   --the context running--> the hint gone, gestures not heeded
 mergeInto(LibraryManager.library, {
+  $VartokSound__deps: ['$VartokLine'],
   $VartokSound: {
     rate: 44100,
     context: null,
     node: null,
+    first: null,           // ready: the commands the node will be made with
     sink: null,            // the context's output as a media stream
     audio: null,           // the media element that plays it
     open: false,
-    // Made when the device opens: a library's objects are written out as
-    // text, where a Map would become a plain object.
-    held: null,            // handle -> {bytes, repeat, ramp}, as the worklet holds them
-    attached: 0,
-    paused: false,
     report: {handle: 0, level: 0, position: 0, underruns: 0},  // the worklet's last
-    positions: null,       // handle -> seconds, where each held module stood last
     gestures: ['pointerdown', 'pointerup', 'keydown', 'click', 'touchend'],
 
     hint: function(text) {
@@ -38,10 +31,6 @@ mergeInto(LibraryManager.library, {
       if (!hint) return;
       hint.textContent = text;
       hint.hidden = !text;
-    },
-
-    post: function(command) {
-      if (VartokSound.node) VartokSound.node.port.postMessage(command);
     },
 
     // A gesture on the page: browsers let an audio context start only in
@@ -57,7 +46,8 @@ mergeInto(LibraryManager.library, {
           s.context = new AudioContext({latencyHint: 'playback'});  // a rate it will not take
         }
         s.context.onstatechange = VartokSound.stateChanged;
-        s.context.audioWorklet.addModule('player_worklet.mjs').then(() => VartokSound.makeNode(),
+        const context = s.context;
+        s.context.audioWorklet.addModule('player_worklet.mjs').then(() => { if (s.context === context) s.first = []; },
           error => VartokSound.hint(`The music could not start: ${error.message}`));
       }
       if (s.context.state !== 'running') s.context.resume().catch(() => {});
@@ -69,27 +59,6 @@ mergeInto(LibraryManager.library, {
         s.audio.srcObject = s.sink.stream;
       }
       if (s.audio.paused) s.audio.play().catch(() => {});
-    },
-
-    makeNode: function() {
-      const s = VartokSound;
-      if (!s.open || s.node) return;
-      // The state so far goes with the node, taken before its first
-      // quantum, so the song is heard from the first one on.
-      const commands = [];
-      s.held.forEach((m, handle) => commands.push({op: 'load', handle, bytes: m.bytes, repeat: m.repeat, ramp: m.ramp}));
-      if (s.attached) commands.push({op: 'play', handle: s.attached});
-      commands.push({op: s.paused ? 'pause' : 'start'});
-      s.node = new AudioWorkletNode(s.context, 'vartok-player', {
-        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
-        processorOptions: {wasm: Module.vartokPlayer.bytes, commands},
-      });
-      s.node.port.onmessage = e => {
-        s.report = e.data;
-        if (s.held.has(e.data.handle)) s.positions.set(e.data.handle, e.data.position);
-      };
-      s.node.onprocessorerror = () => VartokSound.hint('The music stopped: its player failed.');
-      s.node.connect(s.sink);
     },
 
     // The hint stays, and gestures are listened to, until sound runs.
@@ -112,8 +81,6 @@ mergeInto(LibraryManager.library, {
     const s = VartokSound;
     s.rate = rate;
     s.open = true;
-    s.held = new Map();
-    s.positions = new Map();
     if (!window.isSecureContext || !window.AudioContext || !window.AudioWorkletNode) {
       s.hint(window.isSecureContext ? 'This browser cannot play the music (no audio worklets).'
                                     : 'The music needs a secure address: open the disk over https or from localhost.');
@@ -132,64 +99,72 @@ mergeInto(LibraryManager.library, {
   },
 
   // Checks the module with the page's own libopenmpt (the worklet's) and
-  // writes how long one pass lasts; 0 when it does not load. A module that
-  // loads is held, and every held module but the attached one let go.
-  vartok_sound_load__deps: ['$VartokSound'],
-  vartok_sound_load: function(handle, at, length, repeat, ramp, seconds) {
-    const s = VartokSound;
+  // writes how long one pass lasts; 0 when it does not load.
+  vartok_sound_check: function(at, length, repeat, ramp, seconds) {
     const player = Module.vartokPlayer.player;
     const mod = player.open(HEAPU8.subarray(at, at + length), repeat, ramp);
     if (!mod) return 0;
     HEAPF64[seconds >> 3] = player.duration(mod);
     player.close(mod);
-    Array.from(s.held.keys()).forEach(h => {
-      if (h === s.attached) return;
-      s.held.delete(h);
-      s.positions.delete(h);
-    });
-    const bytes = HEAPU8.slice(at, at + length);
-    s.held.set(handle, {bytes, repeat: !!repeat, ramp: !!ramp});
-    s.post({op: 'load', handle, bytes, repeat: !!repeat, ramp: !!ramp});
     return 1;
   },
 
-  // op: 1 play handle, 2 stop, 3 start, 4 pause (web_sound.cpp's Command).
-  vartok_sound_command__deps: ['$VartokSound'],
-  vartok_sound_command: function(op, handle) {
+  vartok_sound_stage__deps: ['$VartokSound', '$VartokLine'],
+  vartok_sound_stage: function() {
+    const s = VartokSound, stage = VartokLine.workletStage;
+    return s.node ? stage.running : s.first ? stage.ready : stage.none;
+  },
+
+  // A command of the library, posted to the node, or kept for making it
+  // while the worklet is ready; before that there is nothing to tell. A
+  // module's bytes go as a copy of their own.
+  vartok_sound_send__deps: ['$VartokSound', '$VartokLine'],
+  vartok_sound_send: function(op, handle, at, length, repeat, ramp) {
     const s = VartokSound;
-    if (op === 1) s.attached = handle;
-    if (op === 2) s.attached = 0;
-    if (op === 3 || op === 4) s.paused = op === 4;
-    s.post(op === 1 ? {op: 'play', handle} : {op: ['', '', 'stop', 'start', 'pause'][op]});
+    const command = op === VartokLine.sound.load
+      ? {op, handle, bytes: HEAPU8.slice(at, at + length), repeat: !!repeat, ramp: !!ramp} : {op, handle};
+    if (s.node) s.node.port.postMessage(command);
+    else if (s.first) s.first.push(command);
   },
 
-  vartok_sound_level__deps: ['$VartokSound'],
-  vartok_sound_level: function(handle) {
-    return VartokSound.report.handle === handle ? VartokSound.report.level : 0;
+  // The node, made with the commands sent since the worklet was ready, which
+  // it takes before its first quantum: the song is heard from the first one
+  // on.
+  vartok_sound_begin__deps: ['$VartokSound'],
+  vartok_sound_begin: function() {
+    const s = VartokSound;
+    if (!s.first) return;
+    s.node = new AudioWorkletNode(s.context, 'vartok-player', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+      processorOptions: {wasm: Module.vartokPlayer.bytes, commands: s.first},
+    });
+    s.first = null;
+    s.node.port.onmessage = e => { s.report = e.data; };
+    s.node.onprocessorerror = () => VartokSound.hint('The music stopped: its player failed.');
+    s.node.connect(s.sink);
   },
 
-  vartok_sound_position__deps: ['$VartokSound'],
-  vartok_sound_position: function(handle) {
-    return VartokSound.positions.get(handle) || 0;
+  vartok_sound_report__deps: ['$VartokSound'],
+  vartok_sound_report: function(handle, level, position) {
+    const r = VartokSound.report;
+    HEAPU32[handle >> 2] = r.handle;
+    HEAPU32[level >> 2] = r.level;
+    HEAPF64[position >> 3] = r.position;
   },
 
   vartok_sound_close__deps: ['$VartokSound'],
   vartok_sound_close: function() {
     const s = VartokSound;
-    s.post({op: 'close'});
     s.stopListening();
     s.hint('');
     if (s.audio) s.audio.pause();
     if (s.context) s.context.close().catch(() => {});
     s.context = null;
     s.node = null;
+    s.first = null;
     s.sink = null;
     s.audio = null;
     s.open = false;
-    s.held.clear();
-    s.positions.clear();
-    s.attached = 0;
-    s.paused = false;
     s.report = {handle: 0, level: 0, position: 0, underruns: 0};
   },
 });

@@ -20,11 +20,15 @@ import {connect} from 'node:net';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
 import {deflateSync, inflateSync} from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const url = process.env.VARTOK_URL;
-const W = 296, H = 205;
+// The numbers the program and the page's scripts share, as the build wrote
+// them for the site.
+const line = await import(pathToFileURL(join(process.env.VARTOK_SITE, 'web_line.mjs')).href);
+const W = line.design.width, H = line.design.height;
 // The turning picture (PaintBox4) moves from frame to frame, and the meters'
 // twenty segments show the level once their timer ticks: before the first
 // gesture nothing plays and none is lit. The rest of the first picture is the desktop's.
@@ -524,6 +528,137 @@ for (const kind of browsers) describe(kind.name, () => {
       assert.deepEqual(await page.evaluate(() => Object.keys(window.mediaHandlers).filter(n => window.mediaHandlers[n]).sort()),
                        ['nexttrack', 'pause', 'play', 'previoustrack', 'stop'], `after ${action}`);
     }
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  // Each of the page's event types, raised as a visitor would, and what the
+  // program did with it.
+  test('every event the page queues reaches the program: what each one did', async () => {
+    const {page, seen} = await open({before: () => {
+      const set = navigator.mediaSession.setActionHandler.bind(navigator.mediaSession);
+      window.mediaHandlers = {};
+      navigator.mediaSession.setActionHandler = (name, handler) => {
+        window.mediaHandlers[name] = handler;
+        set(name, handler);
+      };
+    }});
+    await waitForWindow(page);
+    let box = await windowBox(page);
+    const title = async () => region(await canvasPixels(page), W, titlePanel);
+    const changes = async (what, act) => {
+      const before = JSON.stringify(await title());
+      await act();
+      const since = Date.now();
+      while (JSON.stringify(await title()) === before && Date.now() - since < followWithin) await pause(50);
+      assert.notEqual(JSON.stringify(await title()), before, what);
+    };
+    const picture = async () => JSON.stringify(region(await canvasPixels(page), W, effect));
+    const steps = {
+      pointerMove: async () => {
+        await page.mouse.move(box.left + 66, box.top + 193);  // over next
+        await page.waitForFunction(() => document.getElementById('window').style.cursor === 'pointer');
+      },
+      pointerLeave: async () => {
+        await page.mouse.move(box.left + 66, box.top - 20);  // off the window, straight up
+        await page.waitForFunction(() => document.getElementById('window').style.cursor === 'default');
+      },
+      pointerDown: async () => {
+        // Held on the top bar, the window follows the pointer.
+        await page.mouse.move(box.left + 230, box.top + 3);
+        await page.mouse.down();
+        await page.mouse.move(box.left + 231, box.top + 3);
+        await page.mouse.move(box.left + 251, box.top + 23, {steps: 4});
+        const moved = await windowBox(page);
+        assert.deepEqual([moved.left - box.left, moved.top - box.top], [20, 20], 'dragged');
+        box = moved;
+      },
+      pointerUp: async () => {
+        // Let go, it stays where it is.
+        await page.mouse.up();
+        await page.mouse.move(box.left + 200, box.top + 40, {steps: 4});
+        const after = await windowBox(page);
+        assert.deepEqual([after.left, after.top], [box.left, box.top], 'let go');
+      },
+      keyDown: () => changes('the right arrow', () => page.keyboard.press('ArrowRight')),
+      mediaCall: () => changes('the session\'s next track', () =>
+        page.evaluate(() => window.mediaHandlers.nexttrack({action: 'nexttrack'}))),
+      shown: async () => {
+        await page.mouse.click(box.left + 270, box.top + 12);  // minimise
+        await page.waitForFunction(() => document.getElementById('window').hidden);
+        await page.click('#tab');
+        await page.waitForFunction(() => !document.getElementById('window').hidden);
+        const before = await picture();
+        await pause(250);
+        assert.notEqual(await picture(), before, 'shown again, the picture turns');
+      },
+      viewport: async () => {
+        // A page too small for the window where it stands moves it in.
+        await page.setViewport({width: W + 20, height: H + 20});
+        await page.waitForFunction(width => {
+          const r = document.getElementById('window').getBoundingClientRect();
+          return r.left >= 0 && r.right <= width;
+        }, {}, W + 20);
+        box = await windowBox(page);
+      },
+    };
+    assert.deepEqual(Object.keys(steps).sort(), Object.keys(line.event).sort(), 'a step for every event type');
+    for (const [name, step] of Object.entries(steps)) await step().catch(e => assert.fail(`${name}: ${e.message}`));
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  // The sound library's commands as they reach the worklet, the state it is
+  // made with first, and what the music did after each.
+  test('every sound command reaches the worklet in the order the disk gives them, and is heard',
+       {skip: !kind.sound && noSound}, async () => {
+    const {page, seen} = await open({before: () => {
+      window.sent = [];
+      const Node = window.AudioWorkletNode;
+      window.AudioWorkletNode = class extends Node {
+        constructor(context, name, options) {
+          super(context, name, options);
+          options.processorOptions.commands.forEach(c => window.sent.push([c.op, c.handle]));
+          const post = this.port.postMessage.bind(this.port);
+          this.port.postMessage = c => { window.sent.push([c.op, c.handle]); post(c); };
+        }
+      };
+    }});
+    await waitForWindow(page);
+    const box = await windowBox(page);
+    const dark = await metersNow(page);
+    const op = line.sound;
+    const sent = async count => {
+      await page.waitForFunction(n => window.sent.length >= n, {timeout: followWithin}, count);
+      return page.evaluate(() => window.sent.splice(0));
+    };
+    const reported = () => page.evaluate(() => Module.soundState().handle);
+    const steps = [
+      // The first gesture: the worklet is made with the state so far.
+      ['first gesture', () => page.mouse.click(990, 690), [[op.load, 1], [op.attach, 1], [op.start, 0]], 1, true],
+      ['next', () => page.mouse.click(box.left + 66, box.top + 193),
+       [[op.detach, 0], [op.release, 1], [op.load, 2], [op.start, 0], [op.attach, 2]], 2, true],
+      ['pause', () => page.mouse.click(box.left + 47, box.top + 193), [[op.pause, 0]], 2, false],
+      ['play', () => page.mouse.click(box.left + 33, box.top + 193), [[op.start, 0]], 2, true],
+      ['quit', async () => {
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyQ');
+        await page.keyboard.up('Control');
+      }, [[op.detach, 0], [op.close, 0]], null, null],
+    ];
+    const given = new Set();
+    for (const [what, act, commands, handle, heard] of steps) {
+      await act();
+      const got = await sent(commands.length);
+      assert.deepEqual(got.map(([o, h]) => [o, h || 0]), commands, what);
+      got.forEach(([o]) => given.add(o));
+      if (handle === null) continue;
+      await page.waitForFunction(h => Module.soundState().handle === h, {timeout: followWithin}, handle)
+        .catch(() => {});
+      assert.equal(await reported(), handle, `${what}: the worklet reports the module it plays`);
+      assert.equal((await metersBecome(page, dark, heard, 3000)) !== dark, heard, `${what}: heard ${heard}`);
+    }
+    assert.deepEqual([...given].sort(), Object.values(op).sort(), 'every command was given');
     assert.deepEqual(seen.errors, []);
     await page.close();
   });

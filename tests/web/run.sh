@@ -33,7 +33,7 @@ source web/start_server.sh
 start_site_server "$port"
 status=0
 export VARTOK_URL="http://127.0.0.1:$port/" VARTOK_PACK=build-core/out/data.dat
-VARTOK_FIRST=build-core/panels.bmp VARTOK_SITE=build-web/site VARTOK_PLAYER=build-web/site/openmpt.wasm \
+VARTOK_FIRST=build-core/panels.bmp VARTOK_SITE=build-web/site \
   node --test tests/web/page_test.mjs tests/web/player_test.mjs || status=$?
 # The page's sound against the desktop's, in a browser of its own after the
 # others: it renders every song.

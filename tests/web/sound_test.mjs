@@ -33,10 +33,11 @@ async function playInPage(page, bytes) {
     self.playerWasm ??= await (await fetch('openmpt.wasm')).arrayBuffer();
     const context = new OfflineAudioContext({numberOfChannels: 2, length: seconds * rate, sampleRate: rate});
     await context.audioWorklet.addModule('player_worklet.mjs');
+    const {sound} = await import(new URL('web_line.mjs', document.baseURI).href);
     const node = new AudioWorkletNode(context, 'vartok-player', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
       processorOptions: {wasm: self.playerWasm, commands: [
-        {op: 'load', handle: 1, bytes, repeat: true, ramp: true}, {op: 'play', handle: 1}, {op: 'start'}]},
+        {op: sound.load, handle: 1, bytes, repeat: true, ramp: true}, {op: sound.attach, handle: 1}, {op: sound.start}]},
     });
     node.connect(context.destination);
     const played = await context.startRendering();

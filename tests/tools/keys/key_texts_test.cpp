@@ -3,14 +3,17 @@
 // in roff, and every bound key translated by the web host's table too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "app/actions.h"
+#include "platform/webline/web_line.h"
 #include "tools/keys/key_texts.h"
 
 namespace {
@@ -50,7 +53,8 @@ TEST(KeyTexts, TheManualWritesEachRowAsATaggedParagraph) {
   EXPECT_NE(man.find(".B \"Ctrl and \\-, Ctrl and the keypad's \\-\"\n"), std::string::npos) << "minus signs escaped";
 }
 
-// The web host's table: rows of [event.key, event.code, the form's key].
+// The web host's table: rows of [event.key, event.code, the form's key by
+// its name on the web line]. Every name is one the line defines.
 TEST(KeyTexts, EveryBoundKeyHasAWebKey) {
   const std::string js = SourceFile("platform/web/web_host.js");
   const size_t from = js.find("keys: [");
@@ -58,10 +62,15 @@ TEST(KeyTexts, EveryBoundKeyHasAWebKey) {
   const size_t to = js.find("\n    ],", from);  // the table's closing line
   ASSERT_NE(to, std::string::npos);
   const std::string table = js.substr(from, to - from);
-  std::set<unsigned long> keys;
-  const std::regex row(R"(\[\s*'[^']*'\s*,\s*'[^']*'\s*,\s*(0x[0-9A-Fa-f]+|\d+)\s*\])");
-  for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it)
-    keys.insert(std::stoul((*it)[1].str(), nullptr, 0));
+  std::set<int> keys;
+  const std::regex row(R"(\[\s*'[^']*'\s*,\s*'[^']*'\s*,\s*'(\w+)'\s*\])");
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1].str();
+    const auto named = std::find_if(std::begin(kWebKeys), std::end(kWebKeys),
+                                    [&](const WebName& k) { return name == k.name; });
+    ASSERT_NE(named, std::end(kWebKeys)) << name << " is no key of the web line";
+    keys.insert(named->value);
+  }
   ASSERT_FALSE(keys.empty());
   for (const KeyBinding& b : kKeyBindings) EXPECT_EQ(keys.count(b.key), 1u) << b.name << " has no web key";
 }
