@@ -8,7 +8,8 @@
 // Sizes and places are device pixels, as the form counts its window's:
 // a canvas of n times the design's size (VartokLine.design) in device pixels
 // shows at that size / devicePixelRatio in CSS pixels, so each of its pixels
-// is one of the screen's and a design pixel is an n x n square. The page's viewport, in device pixels, is the screen.
+// is one of the screen's and a design pixel is an n x n square. The page's
+// viewport, in device pixels, is the screen.
 
 mergeInto(LibraryManager.library, {
   $VartokWindow__deps: ['$VartokLine'],
