@@ -72,7 +72,7 @@ std::string Module(const std::string& fields) {
 
 int main(int argc, char** argv) {
   if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
-  if (argc != 3) return UsageError(kUsage);
+  if (argc != 3 || IsOption(argv[1]) || IsOption(argv[2])) return UsageError(kUsage);
   const std::string fields = FieldList();
   if (fields.empty()) {
     std::fputs("weblinejs: the event's fields are not named in their order\n", stderr);
