@@ -157,7 +157,7 @@ void Dress(TImage* image, const ControlRow& row) {
 }  // namespace
 
 TForm1::TForm1() {
-  SetCaption("Vartok #1");
+  SetCaption(kDiskName);
   SetClientWidth(kDesignWidth);
   SetClientHeight(kDesignHeight);
   SetPosition(474, 164);

@@ -15,7 +15,7 @@ void Show(const MediaState& state) {
 
 void OpenMediaControls(THost& host) {
   if (!LiveForm() || g_bus) return;
-  const MediaBusSetup setup{"vartok", kDiskName, VARTOK_DESKTOP_ENTRY, DiskMediaActions()};
+  const MediaBusSetup setup{kDiskShortName, kDiskName, VARTOK_DESKTOP_ENTRY, DiskMediaActions()};
   g_bus = OpenMediaBus(setup, CurrentMediaState(), host);
   if (g_bus) AttachMediaSink(Show);
 }

@@ -8,12 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "disk_facts.h"
 #include "framework/media_state.h"
 
 class TForm1;
-
-// The player's name and the album's.
-constexpr const char* kDiskName = "Vartok #1";
 
 // A catalogue line as a person reads it on screen: up to the closing '*',
 // with '/' as the apostrophe the font draws there.

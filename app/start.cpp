@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/Unit1.h"
+#include "disk_facts.h"
 #include "effects/textures.h"
 #include "framework/host.h"
 
@@ -17,7 +18,7 @@ void RunDisk(const DiskStart& start) {
   TApplication application(start.host);
   try {
     Application->Initialize();
-    Application->Title = "Vartok #1";
+    Application->Title = kDiskName;
     Form1 = Application->CreateForm<TForm1>();
     if (start.openMediaControls) start.openMediaControls(*start.host);
     Application->Run();

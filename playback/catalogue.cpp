@@ -14,9 +14,10 @@ struct RowText {
 };
 
 // The disk's running order; the last row is the hidden track. The build
-// makes the rows from the song descriptions and their running order in
-// assets/songs/ (mkcatalogue): each row is the entry, author and title of one
-// description, which the composer turns into the module of that entry.
+// makes the rows from the disk's folder (mkdisk): for our disk, from the
+// song descriptions and their running order in assets/songs/, each row the
+// entry, author and title of one description, which the composer turns into
+// the module of that entry.
 const RowText kRows[kTrackCount] = {
 #include "catalogue_rows.inc"
 };

@@ -1,23 +1,11 @@
-// The track catalogue: 31 rows, 0..29 the playlist, 30 the hidden track.
+// The track catalogue: a row for each of the disk's songs in running order,
+// the playlist (0 .. kPlaylistLast), then the hidden song (kHiddenRow). The
+// disk's facts (how many rows, its name) are made from its folder at build
+// time (disk_facts.h, tools/disk/mkdisk).
 #pragma once
 
-#include <cstdint>
-
-constexpr int kTrackCount = 31;
-constexpr int kPlaylistLast = 29;
-constexpr int kHiddenRow = 30;
-
-// The largest module a row takes, in bytes: start-up reads each module
-// through a buffer of this size, and the content tool writes none larger.
-constexpr uint32_t kLargestModuleBytes = 200000;
-
-struct TrackRow {
-  char EntryName[256];   // NUL-terminated name of the module's pack entry
-  char AuthorLine[20];   // ends with '*'
-  char TitleLine[40];    // ends with '*'
-  uint8_t* ModuleData;   // the module's bytes, owned by the row once read
-  uint32_t ModuleSize;   // their count, handed to LoadModule with the address
-};
+#include "disk_facts.h"
+#include "playback/track_row.h"
 
 extern TrackRow Catalogue[kTrackCount];
 

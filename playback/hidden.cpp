@@ -10,9 +10,10 @@ struct HiddenLine {
   const char* text;
 };
 
+// The disk's hidden.txt (mkdisk): each line and how far from the top it
+// stands.
 const HiddenLine kHiddenLines[] = {
-    {12, "does it*"},      {22, "feel good?*"}, {52, "just a little*"}, {62, "something for*"},
-    {72, "all the nokke*"}, {82, "lovers!*"},   {115, "hit nokke*"},    {125, "to return*"},
+#include "hidden_lines.inc"
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The hidden part's text: eight lines centred on its 100 x 151 surface.
+// The hidden part's text: the disk's lines, each centred on its 100 x 151
+// surface.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,6 @@ class TDib;
 
 constexpr uint32_t kHiddenTextColour = 0xEFEFEF;
 
-// Draws the eight lines, each centred with x argument 1, onto the surface as
+// Draws the lines, each centred with x argument 1, onto the surface as
 // it stands (it is not cleared first).
 void DrawHiddenText(TDib* surface);

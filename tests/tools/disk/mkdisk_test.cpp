@@ -1,0 +1,196 @@
+// mkdisk end to end: a disk's folder makes the facts, the catalogue's rows,
+// the scroller's lines and the hidden part's lines the program compiles in;
+// our own folder with the running order makes our disk's; and a folder it
+// cannot take is refused with every problem at once, each naming its file
+// and line, and nothing written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "playback/catalogue.h"
+#include "render/credits.h"
+#include "support/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The lines of a made file that carry data, not its comment.
+std::vector<std::string> DataLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line.rfind("//", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+class MkdiskTest : public ScratchFolderTest {
+ protected:
+  // A small disk of its own: three songs and a hidden one, four credits and
+  // a hidden text with a line placed by hand.
+  void WriteDisk() {
+    disk_ = dir_ + "/disk";
+    out_ = dir_ + "/out";
+    fs::create_directories(disk_);
+    fs::create_directories(out_);
+    Write("disk.txt",
+          "# a fixture disk\n"
+          "name         Tin Harbour\n"
+          "short-name   tin-harbour\n"
+          "id           org.example.TinHarbour\n"
+          "version      0.3.1\n"
+          "date         2026-11-02\n"
+          "summary      Three small songs\n"
+          "description  Three small songs and a hidden one.\n"
+          "maker        Ada Quill\n"
+          "licence      CC-BY-SA-4.0\n"
+          "icon         TH\n"
+          "song         one.xm | low tide | ada\n"
+          "song         two.it|the \"pier\"|ada\n"
+          "song         three.mod | gulls | bo\n"
+          "hidden       four.s3m | under the pier | ada\n");
+    Write("credits.txt", "tin harbour\n\nmusic by ada\nwrap\n");
+    Write("hidden.txt", "you found\nthe pier\n\n@100 bye\nfor now\n");
+  }
+  void Write(const std::string& file, const std::string& text) { std::ofstream(disk_ + "/" + file) << text; }
+  void Replace(const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = Read(disk_ + "/" + file);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    Write(file, text);
+  }
+  ToolRun Run(std::vector<std::string> args = {}) {
+    args.push_back(disk_);
+    args.push_back(out_);
+    return RunTool(MKDISK, args);
+  }
+  std::string disk_, out_;
+};
+
+TEST_F(MkdiskTest, AFolderMakesTheFactsRowsCreditsAndHiddenLines) {
+  WriteDisk();
+  const ToolRun run = Run();
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> facts = {
+      "#pragma once",
+      "constexpr const char* kDiskName = \"Tin Harbour\";",
+      "constexpr const char* kDiskShortName = \"tin-harbour\";",
+      "constexpr const char* kDiskIconLetters = \"TH\";",
+      "constexpr int kTrackCount = 4;",
+      "constexpr int kPlaylistLast = 2;",
+      "constexpr int kHiddenRow = 3;",
+      "constexpr int kCreditCount = 4;",
+  };
+  EXPECT_EQ(DataLines(out_ + "/disk_facts.h"), facts);
+  const std::vector<std::string> rows = {
+      "{\"one.xm\", \"ada*\", \"low tide*\"},",
+      "{\"two.it\", \"ada*\", \"the \\\"pier\\\"*\"},",
+      "{\"three.mod\", \"bo*\", \"gulls*\"},",
+      "{\"four.s3m\", \"ada*\", \"under the pier*\"},",
+  };
+  EXPECT_EQ(DataLines(out_ + "/catalogue_rows.inc"), rows);
+  const std::vector<std::string> credits = {"\"tin harbour*\",", "\"*\",", "\"music by ada*\",", "\"wrap*\","};
+  EXPECT_EQ(DataLines(out_ + "/credit_lines.inc"), credits);
+  // 10 pixels a line from 12 down; a blank line keeps its room; "@100"
+  // places its line, and the next follows on from there.
+  const std::vector<std::string> hidden = {"{12, \"you found*\"},", "{22, \"the pier*\"},", "{100, \"bye*\"},",
+                                           "{110, \"for now*\"},"};
+  EXPECT_EQ(DataLines(out_ + "/hidden_lines.inc"), hidden);
+}
+
+// Our own folder with the running order: the disk the program shows.
+TEST_F(MkdiskTest, OurFolderAndRunningOrderMakeOurDisk) {
+  out_ = dir_;
+  disk_ = VARTOK_DISK;
+  const ToolRun run = Run({"--songs", VARTOK_SONGS});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string facts = Read(out_ + "/disk_facts.h");
+  for (const char* fact : {"kDiskName = \"Vartok #1\";", "kDiskShortName = \"vartok\";", "kDiskIconLetters = \"V1\";",
+                           "kTrackCount = 31;", "kPlaylistLast = 29;", "kHiddenRow = 30;", "kCreditCount = 58;"})
+    EXPECT_NE(facts.find(fact), std::string::npos) << fact;
+  const std::vector<std::string> rows = DataLines(out_ + "/catalogue_rows.inc");
+  ASSERT_EQ(rows.size(), 31u);
+  EXPECT_EQ(rows.front(), "{\"fl_1.xm\", \"quillon*\", \"first light on tin*\"},");
+  EXPECT_EQ(rows.back(), "{\"nx_0.it\", \"quillon*\", \"the nix/s lullaby*\"},");
+  const std::vector<std::string> credits = DataLines(out_ + "/credit_lines.inc");
+  ASSERT_EQ(credits.size(), 58u);
+  EXPECT_EQ(credits.front(), "\"vartok presents*\",");
+  EXPECT_EQ(credits[55], "\"..*\",");
+  EXPECT_EQ(credits.back(), "\"wrap*\",");
+  // The hidden part's eight lines where the design puts them.
+  std::vector<int> ys;
+  for (const std::string& line : DataLines(out_ + "/hidden_lines.inc")) ys.push_back(std::stoi(line.substr(1)));
+  EXPECT_EQ(ys, (std::vector<int>{12, 22, 52, 62, 72, 82, 115, 125}));
+}
+
+TEST_F(MkdiskTest, RefusesAFolderItCannotTakeNamingEveryProblem) {
+  const struct {
+    const char* what;
+    const char* file;
+    const char* from;
+    const char* to;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"an unknown key", "disk.txt", "icon ", "colour  red\nicon ", {"/disk.txt:11: no key colour in a disk's description"}},
+      {"a key twice", "disk.txt", "icon ", "name  Again\nicon ", {"/disk.txt:11: name again (it is on line 2)"}},
+      {"a key without a value", "disk.txt", "summary      Three small songs", "summary", {"/disk.txt:7: summary has no value"}},
+      {"a field left out", "disk.txt", "maker        Ada Quill\n", "", {"/disk.txt: no maker line"}},
+      {"a song without its file", "disk.txt", "song         three.mod |", "song          |",
+       {"/disk.txt:14: a song line names its module's file first"}},
+      {"a second hidden song", "disk.txt", "song         one.xm", "hidden       five.xm | x | y\nsong         one.xm",
+       {"/disk.txt:16: a second hidden song (the first is on line 12)"}},
+      {"no hidden song", "disk.txt", "hidden       four", "song         four", {"/disk.txt: no hidden song (a hidden line)"}},
+      {"one song", "disk.txt", "song         two.it|the \"pier\"|ada\nsong         three.mod | gulls | bo\n", "",
+       {"/disk.txt: two songs at least, please"}},
+      {"a song without its title", "disk.txt", "one.xm | low tide | ada", "one.xm",
+       {"/disk.txt:12: give the song's title and author (file | title | author)"}},
+      {"a title longer than its field", "disk.txt", "low tide", "low tide over the long grey harbour wall",
+       {"/disk.txt:12: the title is too long for the catalogue (38 characters at most)"}},
+      {"an author as long", "disk.txt", "| gulls | bo", "| gulls | bo the younger of the two",
+       {"/disk.txt:14: the author is too long for the catalogue (18 characters at most)"}},
+      {"a place that is no number", "hidden.txt", "@100", "@1x0", {"/hidden.txt:4: \"@1x0\" is no place"}},
+      {"two problems in two files", "hidden.txt", "@100", "@", {"/hidden.txt:4: \"@\" is no place"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ + "/disk");
+    fs::remove_all(dir_ + "/out");
+    WriteDisk();
+    Replace(c.file, c.from, c.to);
+    std::vector<std::string> messages = c.messages;
+    if (std::string(c.what) == "two problems in two files") {
+      Replace("disk.txt", "maker        Ada Quill\n", "");
+      messages.push_back("/disk.txt: no maker line");
+    }
+    const ToolRun run = Run();
+    EXPECT_EQ(run.status, 1);
+    for (const std::string& m : messages) EXPECT_NE(run.output.find(m), std::string::npos) << m << "\n" << run.output;
+    EXPECT_TRUE(fs::is_empty(out_)) << "nothing written";
+  }
+}
+
+TEST_F(MkdiskTest, RefusesAMissingFileAndSongsGivenTwice) {
+  WriteDisk();
+  fs::remove(disk_ + "/credits.txt");
+  ToolRun run = Run();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("cannot open " + disk_ + "/credits.txt"), std::string::npos) << run.output;
+  // With the running order's songs, disk.txt names none.
+  WriteDisk();
+  run = Run({"--songs", VARTOK_SONGS});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("/disk.txt:12: the songs are the running order's in"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::is_empty(out_));
+}
+
+}  // namespace
