@@ -177,6 +177,18 @@ async function metersBecome(page, dark, lit, ms) {
   return now;
 }
 
+// Run in the page before its scripts: keeps the media session's handlers as
+// the page sets them (window.mediaHandlers), for a case to call as a phone's
+// lock screen or a laptop's media keys would.
+function keepMediaHandlers() {
+  const set = navigator.mediaSession.setActionHandler.bind(navigator.mediaSession);
+  window.mediaHandlers = {};
+  navigator.mediaSession.setActionHandler = (name, handler) => {
+    window.mediaHandlers[name] = handler;
+    set(name, handler);
+  };
+}
+
 // A server of the site (web/serve.mjs) that a case can stop: over folder,
 // on port, taking connections once this resolves.
 async function serveSite(folder, port) {
@@ -495,16 +507,7 @@ for (const kind of browsers) describe(kind.name, () => {
   });
 
   test('the media session\'s actions run the disk\'s: next, previous, pause, play and stop', async () => {
-    const {page, seen} = await open({before: () => {
-      // The handlers as the page sets them, for the case to call as a
-      // phone's lock screen or a laptop's media keys would.
-      const set = navigator.mediaSession.setActionHandler.bind(navigator.mediaSession);
-      window.mediaHandlers = {};
-      navigator.mediaSession.setActionHandler = (name, handler) => {
-        window.mediaHandlers[name] = handler;
-        set(name, handler);
-      };
-    }});
+    const {page, seen} = await open({before: keepMediaHandlers});
     await waitForWindow(page);
     const now = () => page.evaluate(() => ({
       title: navigator.mediaSession.metadata && navigator.mediaSession.metadata.title,
@@ -535,14 +538,7 @@ for (const kind of browsers) describe(kind.name, () => {
   // Each of the page's event types, raised as a visitor would, and what the
   // program did with it.
   test('every event the page queues reaches the program: what each one did', async () => {
-    const {page, seen} = await open({before: () => {
-      const set = navigator.mediaSession.setActionHandler.bind(navigator.mediaSession);
-      window.mediaHandlers = {};
-      navigator.mediaSession.setActionHandler = (name, handler) => {
-        window.mediaHandlers[name] = handler;
-        set(name, handler);
-      };
-    }});
+    const {page, seen} = await open({before: keepMediaHandlers});
     await waitForWindow(page);
     let box = await windowBox(page);
     const title = async () => region(await canvasPixels(page), W, titlePanel);
