@@ -1,15 +1,16 @@
-# The disk's summary and description, written once beside the version
-# (VARTOK_SUMMARY, VARTOK_DESCRIPTION in the top-level CMakeLists.txt), in
-# each file that carries them, escaped for its format: the desktop entry's
-# Comment, the AppStream <summary> and first paragraph, the manual page's NAME
-# line and first paragraph, and the Debian package's Description field.
+# The disk's name, summary and description, written once in its folder
+# (assets/disk/disk.txt: VARTOK_NAME, VARTOK_SUMMARY, VARTOK_DESCRIPTION in
+# the top-level CMakeLists.txt), in each file that carries them, escaped for
+# its format: the desktop entry's Name and Comment, the AppStream <name>,
+# <summary> and first paragraph, the manual page's NAME line and first
+# paragraph, and the Debian package's Description field.
 # Both are running text: runs of white space (line ends included) count as
 # one space, and none is kept at either end.
 #
 # Run as a script it writes the three files and the Debian field (into a file
 # named "description") for a summary and description of one's own, which is
 # how tests/package/check.sh tries awkward ones:
-#   cmake -DVARTOK_SUMMARY=... -DVARTOK_DESCRIPTION=... -DVARTOK_DESKTOP_ID=...
+#   cmake -DVARTOK_NAME=... -DVARTOK_SUMMARY=... -DVARTOK_DESCRIPTION=... -DVARTOK_DESKTOP_ID=...
 #         -DPROJECT_VERSION=... -DVARTOK_RELEASE_DATE=... -DOUT=folder -P packaging/texts.cmake
 
 function(vartok_running_text out text)
@@ -32,6 +33,13 @@ function(vartok_xml_text out text)
   string(REPLACE "&" "&amp;" text "${text}")
   string(REPLACE "<" "&lt;" text "${text}")
   string(REPLACE ">" "&gt;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# HTML text or an attribute's value in double quotes.
+function(vartok_html_text out text)
+  vartok_xml_text(text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -86,6 +94,8 @@ endfunction()
 # Configures, from the templates in the folder `templates` into the folder
 # `out`: <desktop id>.desktop, <desktop id>.metainfo.xml and vartok.6.
 function(vartok_configure_texts templates out)
+  vartok_desktop_text(VARTOK_NAME_DESKTOP "${VARTOK_NAME}")
+  vartok_xml_text(VARTOK_NAME_XML "${VARTOK_NAME}")
   vartok_desktop_text(VARTOK_SUMMARY_DESKTOP "${VARTOK_SUMMARY}")
   vartok_xml_text(VARTOK_SUMMARY_XML "${VARTOK_SUMMARY}")
   vartok_xml_text(VARTOK_DESCRIPTION_XML "${VARTOK_DESCRIPTION}")
@@ -97,7 +107,7 @@ function(vartok_configure_texts templates out)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  foreach(name VARTOK_SUMMARY VARTOK_DESCRIPTION VARTOK_DESKTOP_ID PROJECT_VERSION VARTOK_RELEASE_DATE OUT)
+  foreach(name VARTOK_NAME VARTOK_SUMMARY VARTOK_DESCRIPTION VARTOK_DESKTOP_ID PROJECT_VERSION VARTOK_RELEASE_DATE OUT)
     if(NOT DEFINED ${name})
       message(FATAL_ERROR "texts.cmake: -D${name}=... is missing")
     endif()

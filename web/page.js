@@ -6,6 +6,9 @@
 // program). A program that could not be loaded says which file and why.
 'use strict';
 
+// The disk's name, as the build wrote it into the page.
+const diskName = document.querySelector('meta[name="application-name"]').content;
+
 const notice = {
   text: document.getElementById('notice-text'),
   lines: document.getElementById('notice-lines'),
@@ -67,7 +70,7 @@ function fetchWhole(file, how) {
 }
 
 function notLoaded(problem) {
-  end('Vartok #1 could not be loaded.', [problem], 'Reload');
+  end(`${diskName} could not be loaded.`, [problem], 'Reload');
 }
 
 // The pack and the program's two files, fetched side by side. A pack that
@@ -123,22 +126,22 @@ var Module = {
   // last box it showed.
   onEnded: (status, box) => {
     if (box) {
-      end('Vartok #1 stopped.', [box.caption, box.text], 'Reload');
+      end(`${diskName} stopped.`, [box.caption, box.text], 'Reload');
     } else if (status !== 0) {
       const lines = packProblem ? [...printed, '', packProblem] : printed;
-      end(`Vartok #1 stopped: it could not read its pack (exit status ${status}).`, lines, 'Reload');
+      end(`${diskName} stopped: it could not read its pack (exit status ${status}).`, lines, 'Reload');
     } else {
-      end('Vartok #1 is closed.', [], 'Open it again');
+      end(`${diskName} is closed.`, [], 'Open it again');
     }
   },
-  onAbort: what => end(`Vartok #1 stopped: ${what}`, printed, 'Reload'),
+  onAbort: what => end(`${diskName} stopped: ${what}`, printed, 'Reload'),
 };
 
 // Whatever else goes wrong is said on the page, never left blank.
-window.addEventListener('error', e => end(`Vartok #1 stopped: ${e.message}`, printed, 'Reload'));
-window.addEventListener('unhandledrejection', e => end(`Vartok #1 stopped: ${e.reason}`, printed, 'Reload'));
+window.addEventListener('error', e => end(`${diskName} stopped: ${e.message}`, printed, 'Reload'));
+window.addEventListener('unhandledrejection', e => end(`${diskName} stopped: ${e.reason}`, printed, 'Reload'));
 if (typeof WebAssembly !== 'object') {
-  end('Vartok #1 needs a browser with WebAssembly.', [], '');
+  end(`${diskName} needs a browser with WebAssembly.`, [], '');
 } else {
   // The program's script runs as a function of the Module above rather than
   // from a script element: a script element that does not parse ends in an

@@ -87,7 +87,7 @@ description+=$'  a long-winded line that must wrap before the eightieth column o
 description+=$' and its last line is filled right up to the last column .'
 texts="$work/texts"
 mkdir -p "$texts" "$work/tiny/DEBIAN"
-cmake -DVARTOK_SUMMARY="$summary" -DVARTOK_DESCRIPTION="$description" -DVARTOK_DESKTOP_ID=org.vartok.Vartok \
+cmake -DVARTOK_NAME="Vartok #1" -DVARTOK_SUMMARY="$summary" -DVARTOK_DESCRIPTION="$description" -DVARTOK_DESKTOP_ID=org.vartok.Vartok \
   -DPROJECT_VERSION=0.0.1 -DVARTOK_RELEASE_DATE=2000-01-01 -DOUT="$texts" -P packaging/texts.cmake
 desktop-file-validate "$texts/org.vartok.Vartok.desktop" || bad "desktop-file-validate, awkward summary"
 appstreamcli validate --no-net "$texts/org.vartok.Vartok.metainfo.xml" >"$work/appstream" || true

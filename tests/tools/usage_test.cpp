@@ -31,6 +31,7 @@ std::vector<Program> Programs() {
       {"mkskin", PROGRAM_MKSKIN, {{}, {"--no-such-option"}, {"skin", "more"}}},
       {"mkicons", PROGRAM_MKICONS, {{}, {"--no-such-option"}, {"icons", "more"}}},
       {"artpreview", PROGRAM_ARTPREVIEW, {{}, {"--no-such-option", "pictures"}, {"font.txt"}}},
+      {"mkmanifest", PROGRAM_MKMANIFEST, {{}, {"--no-such-option", "out"}, {"disk"}, {"disk", "a", "b"}}},
       {"mkdisk", PROGRAM_MKDISK, {{}, {"--no-such-option", "out"}, {"disk"}, {"--songs", "songs", "disk"}}},
       {"mkcontent", PROGRAM_MKCONTENT, {{}, {"--no-such-option", "songs"}, {"content"}}},
       {"diskfigures", PROGRAM_DISKFIGURES, {{}, {"--no-such-option"}, {"songs", "more"}}},
