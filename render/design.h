@@ -35,6 +35,9 @@ constexpr DesignRect kHiddenPanel{188, kTopBarHeight, 100, kViewHeight};
 // The panels: the scroller in the top bar, the title and the author in the
 // bottom one.
 constexpr DesignRect kScrollerPanel{8, 6, 210, 13};
+// The scroller's text runs over its panel's left 204 columns; the right 6
+// show what lies beneath.
+constexpr int kScrollerTextWidth = 204;
 constexpr DesignRect kTitlePanel{8, 174, 158, 13};
 constexpr DesignRect kAuthorPanel{202, 172, 90, 15};
 

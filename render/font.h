@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "render/glyphs.h"
+
 class TDib;
 
 // 493 bytes a row, 9 rows, the last one 484 bytes long: 45 cells, cell g at
@@ -11,7 +13,6 @@ class TDib;
 // 9 x 8 so that no plotter reads past the last byte.
 constexpr int kFontStride = 493;
 constexpr uint32_t kFontBytes = 8 * 493 + 484;
-constexpr int kWideGlyph = 44;
 
 // The entry "font2.raw", read at start-up and kept for the whole run.
 extern uint8_t* FontBits;

@@ -1,5 +1,6 @@
 #include "render/panels.h"
 
+#include "render/design.h"
 #include "render/font.h"
 
 TDib* ScrollerSurface = nullptr;
@@ -9,20 +10,20 @@ TDib* EffectSurface = nullptr;
 TDib* HiddenSurface = nullptr;
 
 void CreateSurfaces() {
-  ScrollerSurface = new TDib(204, 13);
+  ScrollerSurface = new TDib(kScrollerTextWidth, kScrollerPanel.height);
   ScrollerSurface->Fill(kSlotColourRef);
-  AuthorSurface = new TDib(90, 15);
+  AuthorSurface = new TDib(kAuthorPanel.width, kAuthorPanel.height);
   AuthorSurface->Fill(kPanelColourRef);
   // The panel redraw that follows at once fills it with the slot colour.
-  TitleSurface = new TDib(158, 13);
+  TitleSurface = new TDib(kTitlePanel.width, kTitlePanel.height);
   TitleSurface->Fill(kPanelColourRef);
   // Its bottom row, which the effect never draws, keeps this fill.
-  EffectSurface = new TDib(280, 151);
+  EffectSurface = new TDib(kMainView.width, kMainView.height);
   EffectSurface->Fill(kSlotColourRef);
 }
 
 void CreateHiddenSurface() {
-  HiddenSurface = new TDib(100, 151);
+  HiddenSurface = new TDib(kHiddenPanel.width, kHiddenPanel.height);
   HiddenSurface->Fill(kHiddenColourRef);
 }
 

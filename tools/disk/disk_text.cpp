@@ -116,7 +116,7 @@ void ReadHiddenLines(const std::string& text, const std::string& name, DiskText*
   for (size_t i = 0; i < lines.size(); ++i, y += kHiddenLinePitch) {
     std::string line = lines[i];
     if (line.empty() || line[0] != '@') {
-      if (!line.empty()) disk->hiddenLines.push_back({y, line});
+      if (!line.empty()) disk->hiddenLines.push_back({y, line, name + ":" + std::to_string(i + 1)});
       continue;
     }
     const size_t gap = line.find_first_of(" \t");
@@ -129,7 +129,7 @@ void ReadHiddenLines(const std::string& text, const std::string& name, DiskText*
     y = std::stoi(at);
     const size_t words = gap == std::string::npos ? gap : line.find_first_not_of(" \t", gap);
     line = words == std::string::npos ? "" : line.substr(words);
-    if (!line.empty()) disk->hiddenLines.push_back({y, line});
+    if (!line.empty()) disk->hiddenLines.push_back({y, line, name + ":" + std::to_string(i + 1)});
   }
 }
 

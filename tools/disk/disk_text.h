@@ -34,6 +34,7 @@ struct DiskSong {
 struct HiddenLine {
   int y;
   std::string text;
+  std::string where;  // "hidden.txt:LINE", for messages
 };
 
 struct DiskText {
@@ -42,7 +43,7 @@ struct DiskText {
   std::vector<DiskSong> songs;  // in running order
   bool hasHidden = false;
   DiskSong hidden;
-  std::vector<std::string> credits;
+  std::vector<std::string> credits;  // credits[i] is credits.txt's line i + 1
   std::vector<HiddenLine> hiddenLines;
 };
 

@@ -1,5 +1,6 @@
 // mkdisk [--songs SONGS] DISK OUT: what the program compiles in of a disk,
-// made from the disk's folder (tools/disk/disk_text.h): into OUT,
+// made from the disk's folder (tools/disk/disk_text.h) once it passes every
+// check (disk_check.h): into OUT,
 //
 //   disk_facts.h        the disk's name, short name and icon letters, how
 //                       many rows its catalogue has and which is the hidden
@@ -10,8 +11,10 @@
 //
 // With --songs, the songs are the running order's in SONGS (order.txt and
 // the song descriptions the build composes: our own disk's), and disk.txt
-// names none. Every problem of the folder is said at once, each with its
-// file and line, and nothing is written then.
+// names none; otherwise they are the module files disk.txt names.
+// With --check (and no OUT) it checks the folder and writes nothing. Every problem of
+// the folder is said at once, each with its file and line, and nothing is
+// written then (exit status 1); warnings are said and stop nothing.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,12 +23,13 @@
 #include "render/credit_slots.h"
 #include "tools/common/files.h"
 #include "tools/common/usage.h"
+#include "tools/disk/disk_check.h"
 #include "tools/disk/disk_text.h"
 #include "tools/music/song/running_order.h"
 
 namespace {
 
-constexpr char kUsage[] = "usage: mkdisk [--songs SONGS] DISK OUT\n";
+constexpr char kUsage[] = "usage: mkdisk [--songs SONGS] DISK OUT | mkdisk --check [--songs SONGS] DISK\n";
 constexpr char kMade[] = "// Made by mkdisk from the disk's folder: change that, not this.\n";
 
 // A text as a C string literal.
@@ -104,30 +108,48 @@ std::string Facts(const DiskText& disk, int rows, int credits) {
 int main(int argc, char** argv) {
   if (HelpAsked(argc, argv)) return PrintHelp(kUsage);
   std::string songs;
-  int at = 1;
-  if (argc == 5 && std::string(argv[1]) == "--songs") {
-    songs = argv[2];
-    at = 3;
+  bool check = false;
+  std::vector<std::string> operands;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--check" && !check) {
+      check = true;
+    } else if (arg == "--songs" && songs.empty() && i + 1 < argc && !IsOption(argv[i + 1])) {
+      songs = argv[++i];
+    } else if (IsOption(argv[i])) {
+      return UsageError(kUsage);
+    } else {
+      operands.push_back(arg);
+    }
   }
-  if (argc - at != 2 || IsOption(argv[at]) || IsOption(argv[at + 1])) return UsageError(kUsage);
-  const std::string folder = argv[at], out = argv[at + 1];
+  if (operands.size() != (check ? 1u : 2u)) return UsageError(kUsage);
+  const std::string folder = operands[0], out = check ? "" : operands[1];
 
   DiskText disk;
   std::vector<std::string> problems;
   ReadDiskFolder(folder, &disk, &problems);
   if (!songs.empty()) SongsFromOrder(songs, &disk, &problems);
   if (!disk.hasHidden) problems.push_back(folder + "/disk.txt: no hidden song (a hidden line)");
-  if (disk.songs.size() < 2) problems.push_back(folder + "/disk.txt: two songs at least, please");
+  for (const DiskFinding& f : CheckDisk(folder, &disk, songs.empty())) {
+    if (f.error)
+      problems.push_back(f.text);
+    else
+      std::fprintf(stderr, "mkdisk: warning: %s\n", f.text.c_str());
+  }
   if (disk.credits.empty() || disk.credits.size() > static_cast<size_t>(kCreditSlots))
     problems.push_back(folder + "/credits.txt: from 1 to " + std::to_string(kCreditSlots) + " lines, not " +
                        std::to_string(disk.credits.size()));
 
   std::vector<DiskSong> rows = disk.songs;
-  rows.push_back(disk.hidden);
+  if (disk.hasHidden) rows.push_back(disk.hidden);
   const std::string catalogue = CatalogueRows(rows, &problems);
   if (!problems.empty()) {
     for (const std::string& p : problems) std::fprintf(stderr, "mkdisk: %s\n", p.c_str());
     return kExitFailure;
+  }
+  if (check) {
+    std::printf("%s: %zu songs and a hidden one, fit to make a disk\n", folder.c_str(), disk.songs.size());
+    return kExitSuccess;
   }
   std::string credits = kMade;
   for (const std::string& line : disk.credits) credits += Literal(line + "*") + ",\n";

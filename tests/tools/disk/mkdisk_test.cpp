@@ -1,8 +1,9 @@
-// mkdisk end to end: a disk's folder makes the facts, the catalogue's rows,
-// the scroller's lines and the hidden part's lines the program compiles in;
-// our own folder with the running order makes our disk's; and a folder it
-// cannot take is refused with every problem at once, each naming its file
-// and line, and nothing written.
+// mkdisk end to end: a disk's folder (modules made by the project's XM
+// writer) makes the facts, the catalogue's rows, the scroller's lines and
+// the hidden part's lines the program compiles in; our own folder with the
+// running order makes our disk's; and a folder it cannot take is refused
+// with every problem at once, each naming its file and line, and nothing
+// written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "playback/catalogue.h"
-#include "render/credits.h"
 #include "support/tool_run.h"
+#include "tools/disk/disk_check.h"
+#include "tools/music/modules/xm_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,8 @@ std::vector<std::string> DataLines(const std::string& path) {
 class MkdiskTest : public ScratchFolderTest {
  protected:
   // A small disk of its own: three songs and a hidden one, four credits and
-  // a hidden text with a line placed by hand.
+  // a hidden text with a line placed by hand. The hidden song's title and
+  // author are left to its module (its name) and its file's name.
   void WriteDisk() {
     disk_ = dir_ + "/disk";
     out_ = dir_ + "/out";
@@ -54,10 +56,19 @@ class MkdiskTest : public ScratchFolderTest {
           "maker        Ada Quill\n"
           "licence      CC-BY-SA-4.0\n"
           "icon         TH\n"
-          "song         one.xm | low tide | ada\n"
-          "song         two.it|the \"pier\"|ada\n"
-          "song         three.mod | gulls | bo\n"
-          "hidden       four.s3m | under the pier | ada\n");
+          "song         one.xm | Low Tide | ada\n"
+          "song         two.xm|the \"pier\"|ada\n"
+          "song         three.xm | gulls | bo\n"
+          "hidden       under-pier.xm\n");
+    uint32_t seed = 1;
+    for (const char* name : {"one", "two", "three", "under-pier"}) {
+      SimpleXmOptions o;
+      o.seed = seed++;
+      o.name = std::string(name) == "under-pier" ? "Under The Pier" : name;
+      const std::vector<uint8_t> bytes = WriteSimpleXm(o);
+      std::ofstream(disk_ + "/" + name + ".xm", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
     Write("credits.txt", "tin harbour\n\nmusic by ada\nwrap\n");
     Write("hidden.txt", "you found\nthe pier\n\n@100 bye\nfor now\n");
   }
@@ -93,10 +104,10 @@ TEST_F(MkdiskTest, AFolderMakesTheFactsRowsCreditsAndHiddenLines) {
   };
   EXPECT_EQ(DataLines(out_ + "/disk_facts.h"), facts);
   const std::vector<std::string> rows = {
-      "{\"one.xm\", \"ada*\", \"low tide*\"},",
-      "{\"two.it\", \"ada*\", \"the \\\"pier\\\"*\"},",
-      "{\"three.mod\", \"bo*\", \"gulls*\"},",
-      "{\"four.s3m\", \"ada*\", \"under the pier*\"},",
+      "{\"one.xm\", \"ada*\", \"low tide*\"},",  // folded to lower case
+      "{\"two.xm\", \"ada*\", \"the \\\"pier\\\"*\"},",
+      "{\"three.xm\", \"bo*\", \"gulls*\"},",
+      "{\"under-pier.xm\", \"under-pier*\", \"under the pier*\"},",  // the module's name, the file's
   };
   EXPECT_EQ(DataLines(out_ + "/catalogue_rows.inc"), rows);
   const std::vector<std::string> credits = {"\"tin harbour*\",", "\"*\",", "\"music by ada*\",", "\"wrap*\","};
@@ -134,31 +145,55 @@ TEST_F(MkdiskTest, OurFolderAndRunningOrderMakeOurDisk) {
 }
 
 TEST_F(MkdiskTest, RefusesAFolderItCannotTakeNamingEveryProblem) {
+  const std::string big(kLargestDiskModule + 1, 'x');
   const struct {
     const char* what;
     const char* file;
-    const char* from;
-    const char* to;
+    std::string from, to;
     std::vector<std::string> messages;
   } cases[] = {
+      // What disk.txt says.
       {"an unknown key", "disk.txt", "icon ", "colour  red\nicon ", {"/disk.txt:11: no key colour in a disk's description"}},
       {"a key twice", "disk.txt", "icon ", "name  Again\nicon ", {"/disk.txt:11: name again (it is on line 2)"}},
       {"a key without a value", "disk.txt", "summary      Three small songs", "summary", {"/disk.txt:7: summary has no value"}},
       {"a field left out", "disk.txt", "maker        Ada Quill\n", "", {"/disk.txt: no maker line"}},
-      {"a song without its file", "disk.txt", "song         three.mod |", "song          |",
+      {"a song without its file", "disk.txt", "song         three.xm |", "song          |",
        {"/disk.txt:14: a song line names its module's file first"}},
       {"a second hidden song", "disk.txt", "song         one.xm", "hidden       five.xm | x | y\nsong         one.xm",
        {"/disk.txt:16: a second hidden song (the first is on line 12)"}},
-      {"no hidden song", "disk.txt", "hidden       four", "song         four", {"/disk.txt: no hidden song (a hidden line)"}},
-      {"one song", "disk.txt", "song         two.it|the \"pier\"|ada\nsong         three.mod | gulls | bo\n", "",
-       {"/disk.txt: two songs at least, please"}},
-      {"a song without its title", "disk.txt", "one.xm | low tide | ada", "one.xm",
-       {"/disk.txt:12: give the song's title and author (file | title | author)"}},
-      {"a title longer than its field", "disk.txt", "low tide", "low tide over the long grey harbour wall",
-       {"/disk.txt:12: the title is too long for the catalogue (38 characters at most)"}},
-      {"an author as long", "disk.txt", "| gulls | bo", "| gulls | bo the younger of the two",
-       {"/disk.txt:14: the author is too long for the catalogue (18 characters at most)"}},
-      {"a place that is no number", "hidden.txt", "@100", "@1x0", {"/hidden.txt:4: \"@1x0\" is no place"}},
+      {"no hidden song", "disk.txt", "hidden       under", "song         under", {"/disk.txt: no hidden song (a hidden line)"}},
+      {"one song", "disk.txt", "song         two.xm|the \"pier\"|ada\nsong         three.xm | gulls | bo\n", "",
+       {"/disk.txt: 1 song; a disk has from 2 to 99, and a hidden one"}},
+      {"a bad short name", "disk.txt", "short-name   tin-harbour", "short-name   Tin Harbour",
+       {"short-name \"Tin Harbour\" is not two or more lower-case letters, digits and '-'"}},
+      {"a bad id", "disk.txt", "org.example.TinHarbour", "tinharbour", {"id \"tinharbour\" is not a reverse domain name"}},
+      {"a bad version", "disk.txt", "0.3.1", "v0.3", {"version \"v0.3\" is not a version such as 1.0.0"}},
+      {"a day that is not", "disk.txt", "2026-11-02", "2026-02-30", {"date \"2026-02-30\" is not a date such as 2026-12-16"}},
+      {"a bad licence", "disk.txt", "CC-BY-SA-4.0", "CC BY-SA", {"licence \"CC BY-SA\" is not an SPDX licence name"}},
+      {"a bad icon", "disk.txt", "icon         TH", "icon         th!", {"icon \"th!\" is not one or two capitals or digits"}},
+      // The modules.
+      {"a module libopenmpt cannot load", "three.xm", "", "not a module at all",
+       {"/disk.txt:14: libopenmpt cannot load three.xm"}},
+      {"a module over the limit", "three.xm", "", big,
+       {"/disk.txt:14: three.xm is 4194305 bytes; a module may have 4194304 at most"}},
+      {"a module missing", "disk.txt", "three.xm", "four.xm", {"/disk.txt:14: cannot open ", "/four.xm"}},
+      {"a module outside the folder", "disk.txt", "three.xm", "../three.xm",
+       {"/disk.txt:14: ../three.xm is not a file's name in the disk's folder"}},
+      {"two names the pack's lookup takes for one", "disk.txt", "song         three.xm", "song         ONE.XM",
+       {"/disk.txt:12: the pack would take ONE.XM (", ") for one.xm; give the modules names apart"}},
+      // The texts, by the panels' room in the bitmap font.
+      {"a title too wide", "disk.txt", "Low Tide", "mmmmmmmmmmmmmmmmm",
+       {"/disk.txt:12: the title is 187 pixels wide; the title panel has room for 158"}},
+      {"an author too wide", "disk.txt", "| gulls | bo", "| gulls | mmmmmmmm",
+       {"/disk.txt:14: the author is 103 pixels wide; the author panel has room for 90"}},
+      {"a credit too wide", "credits.txt", "music by ada", "mmmmmmmmmmmmmmmmmmm",
+       {"/credits.txt:3: the line is 209 pixels wide; a scroller line has room for 204"}},
+      {"a hidden line too wide", "hidden.txt", "the pier", "mmmmmmmmmm",
+       {"/hidden.txt:2: the line is 110 pixels wide; the hidden part has room for 100"}},
+      {"the end mark in a text", "disk.txt", "gulls", "gu*lls", {"/disk.txt:14: the title has a '*', which ends a text on screen"}},
+      {"a character outside ASCII", "credits.txt", "wrap", "caf\xc3\xa9",
+       {"/credits.txt:4: the line has a character outside ASCII (0xC3)"}},
+      // Every problem at once, of two files.
       {"two problems in two files", "hidden.txt", "@100", "@", {"/hidden.txt:4: \"@\" is no place"}},
   };
   for (const auto& c : cases) {
@@ -166,7 +201,10 @@ TEST_F(MkdiskTest, RefusesAFolderItCannotTakeNamingEveryProblem) {
     fs::remove_all(dir_ + "/disk");
     fs::remove_all(dir_ + "/out");
     WriteDisk();
-    Replace(c.file, c.from, c.to);
+    if (c.from.empty())
+      Write(c.file, c.to);
+    else
+      Replace(c.file, c.from, c.to);
     std::vector<std::string> messages = c.messages;
     if (std::string(c.what) == "two problems in two files") {
       Replace("disk.txt", "maker        Ada Quill\n", "");
@@ -177,6 +215,23 @@ TEST_F(MkdiskTest, RefusesAFolderItCannotTakeNamingEveryProblem) {
     for (const std::string& m : messages) EXPECT_NE(run.output.find(m), std::string::npos) << m << "\n" << run.output;
     EXPECT_TRUE(fs::is_empty(out_)) << "nothing written";
   }
+}
+
+// A character the panel draws as nothing is said, and the disk is made.
+TEST_F(MkdiskTest, ACharacterDrawnBlankIsAWarningOnly) {
+  WriteDisk();
+  Replace("credits.txt", "music by ada", "music by ada.");
+  const ToolRun run = Run();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("warning: " + disk_ + "/credits.txt:3: '.' shows as a blank in a scroller line"),
+            std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(out_ + "/disk_facts.h"));
+  // --check says the same and writes nothing.
+  fs::remove_all(out_);
+  const ToolRun check = RunTool(MKDISK, {"--check", disk_});
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_NE(check.output.find("3 songs and a hidden one, fit to make a disk"), std::string::npos) << check.output;
+  EXPECT_FALSE(fs::exists(out_));
 }
 
 TEST_F(MkdiskTest, RefusesAMissingFileAndSongsGivenTwice) {
