@@ -10,6 +10,7 @@
 #include "effects/tables.h"
 #include "effects/textures.h"
 #include "framework/host.h"
+#include "pack/disk_entries.h"
 #include "pack/qp.h"
 #include "playback/audio_library.h"
 #include "playback/catalogue.h"
@@ -287,9 +288,9 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   FontBits = static_cast<uint8_t*>(std::calloc(kFontBytes, 1));
   MaskBuffer = static_cast<uint8_t*>(std::malloc(kMaskBytes));
   uint8_t* logo = static_cast<uint8_t*>(std::malloc(kLogoBytes));
-  const bool assets = pack->ReadEntry("font2.raw", FontBits, kFontBytes) != 0 &&
-                      pack->ReadEntry("mask.raw", MaskBuffer, kMaskBytes) != 0 &&
-                      pack->ReadEntry("logo.tga", logo, kLogoBytes) != 0;
+  const bool assets = pack->ReadEntry(kFontEntry, FontBits, kFontBytes) != 0 &&
+                      pack->ReadEntry(kMaskEntry, MaskBuffer, kMaskBytes) != 0 &&
+                      pack->ReadEntry(kLogoEntry, logo, kLogoBytes) != 0;
   delete pack;  // closing it removes the expanded pack
   std::free(logo);
   if (!assets) {

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pack/disk_entries.h"
 #include "playback/catalogue.h"
 #include "tools/art/art.h"
 #include "tools/common/files.h"
@@ -90,9 +91,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkcontent: %s\n", error.c_str());
     return 1;
   }
-  if (!WriteEntry(dir, "font2.raw", font, list)) return 1;
-  if (!WriteEntry(dir, "mask.raw", MakeWindowMask(), list)) return 1;
-  if (!WriteEntry(dir, "logo.tga", MakeLogoTga(font), list)) return 1;
+  if (!WriteEntry(dir, kFontEntry, font, list)) return 1;
+  if (!WriteEntry(dir, kMaskEntry, MakeWindowMask(), list)) return 1;
+  if (!WriteEntry(dir, kLogoEntry, MakeLogoTga(font), list)) return 1;
 
   // The list goes last: its presence says every entry is in place.
   if (!WriteWhole(dir / "entries.txt", std::vector<uint8_t>(list.begin(), list.end()))) return 1;

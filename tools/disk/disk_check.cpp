@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "pack/disk_entries.h"
 #include "pack/qp.h"
 #include "render/design.h"
 #include "render/glyphs.h"
@@ -44,7 +45,8 @@ void CheckText(std::string* text, const Place& place, const std::string& where, 
     if (u >= 0x80 || u < 0x20) {
       char code[8];
       std::snprintf(code, sizeof code, "0x%02X", u);
-      Error(f, where + ": the " + what + " has a character outside ASCII (" + code + "); the font draws a-z, digits and a few signs");
+      Error(f, where + ": the " + what + " has a character outside ASCII (" + code +
+                   "); the font draws a-z, digits and a few signs");
       shown = false;
     } else if (c == '*') {
       Error(f, where + ": the " + what + " has a '*', which ends a text on screen");
@@ -57,16 +59,18 @@ void CheckText(std::string* text, const Place& place, const std::string& where, 
   if (!shown) return;
   const int width = TextWidth(place.routine, text->data(), static_cast<int>(text->size()));
   if (width > place.room)
-    Error(f, where + ": the " + what + " is " + std::to_string(width) + " pixels wide; " + place.panel + " has room for " +
-             std::to_string(place.room));
+    Error(f, where + ": the " + what + " is " + std::to_string(width) + " pixels wide; " + place.panel +
+                 " has room for " + std::to_string(place.room));
 }
 
 bool Matches(const std::string& text, const char* pattern) { return std::regex_match(text, std::regex(pattern)); }
 
 bool IsDate(const std::string& text) {
   int y = 0, m = 0, d = 0;
-  if (!Matches(text, "[0-9]{4}-[0-9]{2}-[0-9]{2}") || std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d) != 3) return false;
-  const int days[] = {31, (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (!Matches(text, "[0-9]{4}-[0-9]{2}-[0-9]{2}") || std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d) != 3)
+    return false;
+  const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+  const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m >= 1 && m <= 12 && d >= 1 && d <= days[m - 1];
 }
 
@@ -163,7 +167,13 @@ std::vector<DiskFinding> CheckDisk(const std::string& folder, DiskText* disk, bo
     if (!s->author.empty()) CheckText(&s->author, kAuthorPlace, s->where, "author", &f);
   }
   // The pack answers a lookup with its first entry whose name begins with
-  // the one looked up, letters of either case alike.
+  // the one looked up, letters of either case alike; the modules come first,
+  // before the pack's own entries.
+  for (DiskSong* s : songs)
+    for (const char* own : kOwnEntries)
+      if (NameAnswers(own, s->file.c_str()) || NameAnswers(s->file.c_str(), own))
+        Error(&f, s->where + ": the pack would take " + s->file + " and its own " + own +
+                      " for one another; give the module another name");
   for (size_t a = 0; a < songs.size(); ++a)
     for (size_t b = 0; b < songs.size(); ++b)
       if (a != b && NameAnswers(songs[a]->file.c_str(), songs[b]->file.c_str()) &&

@@ -181,6 +181,8 @@ TEST_F(MkdiskTest, RefusesAFolderItCannotTakeNamingEveryProblem) {
        {"/disk.txt:14: ../three.xm is not a file's name in the disk's folder"}},
       {"two names the pack's lookup takes for one", "disk.txt", "song         three.xm", "song         ONE.XM",
        {"/disk.txt:12: the pack would take ONE.XM (", ") for one.xm; give the modules names apart"}},
+      {"a module named like the pack's own entry", "disk.txt", "song         three.xm", "song         Font2.RAW.xm",
+       {"/disk.txt:14: the pack would take Font2.RAW.xm and its own font2.raw for one another"}},
       // The texts, by the panels' room in the bitmap font.
       {"a title too wide", "disk.txt", "Low Tide", "mmmmmmmmmmmmmmmmm",
        {"/disk.txt:12: the title is 187 pixels wide; the title panel has room for 158"}},
