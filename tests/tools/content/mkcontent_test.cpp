@@ -1,6 +1,7 @@
 // mkcontent's folder and list as the pack tool reads them: the composed
 // modules, the font made from its sheet, the mask and the logo; and beside
-// them, out of the list, each module's labels.
+// them, out of the list, each module's labels. A disk made from a folder
+// gives its module files as they are.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include "playback/catalogue.h"
 #include "tools/art/art.h"
 #include "tools/music/compose/disk_songs.h"
+#include "tools/music/modules/xm_writer.h"
 #include "tools/music/song/labels.h"
 #include "tools/music/song/running_order.h"
 
@@ -94,6 +96,41 @@ TEST_F(Mkcontent, WritesEveryEntryAndListsThemInPackOrder) {
       << "the listing committed beside the songs is stale";
 }
 
+// A folder's disk: its modules in running order, the hidden one last, byte
+// for byte, then the pack's own entries; no labels, no listing.
+TEST_F(Mkcontent, AFoldersDiskGivesItsModulesAsTheyAre) {
+  const fs::path disk = root / "disk", dir = root / "made";
+  fs::create_directories(disk);
+  std::ofstream(disk / "disk.txt") << "name  Tin Harbour\nsong  b.xm | two\nhidden  c.xm\nsong  a.xm\n";
+  std::vector<std::string> order = {"b.xm", "a.xm", "c.xm"};
+  std::vector<std::string> modules;
+  uint32_t seed = 1;
+  for (const std::string& name : order) {
+    SimpleXmOptions o;
+    o.seed = seed++;
+    const Bytes bytes = WriteSimpleXm(o);
+    modules.emplace_back(bytes.begin(), bytes.end());
+    std::ofstream(disk / name, std::ios::binary) << modules.back();
+  }
+  ASSERT_EQ(ExitCodeOf(std::string(MKCONTENT) + " " + dir.string() + " --modules " + disk.string()), 0);
+  std::ifstream list(dir / "entries.txt");
+  std::vector<std::string> names;
+  for (std::string line; std::getline(list, line);) names.push_back(fs::path(line).filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"b.xm", "a.xm", "c.xm", "font2.raw", "mask.raw", "logo.tga"}));
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(Slurp(dir / order[i]), modules[i]) << order[i];
+  EXPECT_FALSE(fs::exists(dir / kListingName));
+
+  // A module the folder lacks stops it with the line that names it.
+  fs::remove(disk / "a.xm");
+  const fs::path err = root / "stderr.txt";
+  EXPECT_EQ(ExitCodeOf(std::string(MKCONTENT) + " " + (root / "again").string() + " --modules " + disk.string() +
+                       " 2>" + err.string()),
+            1);
+  EXPECT_NE(Slurp(err).find("mkcontent: " + (disk / "disk.txt").string() + ":4: cannot open "), std::string::npos)
+      << Slurp(err);
+  EXPECT_FALSE(fs::exists(root / "again" / "entries.txt"));
+}
+
 TEST_F(Mkcontent, FailsWithTheFileOfABrokenSong) {
   const fs::path songs = root / "songs";
   fs::create_directories(songs);
@@ -119,7 +156,7 @@ TEST_F(Mkcontent, FailsWithAMessageWhenItCannotWrite) {
             0);
   EXPECT_NE(Slurp(err).find("mkcontent: cannot make"), std::string::npos) << Slurp(err);
   EXPECT_NE(ExitCodeOf(std::string(MKCONTENT) + " 2>" + err.string()), 0);
-  EXPECT_NE(Slurp(err).find("usage: mkcontent DIR SONGS"), std::string::npos);
+  EXPECT_NE(Slurp(err).find("usage: mkcontent DIR SONGS | mkcontent DIR --modules DISK"), std::string::npos);
 }
 
 }  // namespace
