@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
-// The largest module a row takes, in bytes: start-up reads each module
-// through a buffer of this size, and the content tool writes none larger.
-constexpr uint32_t kLargestModuleBytes = 200000;
+// The largest module our own composed disk holds, in bytes: the content tool
+// writes none larger. A disk made from a folder takes the size of its
+// largest module instead; either is the disk's kLargestModuleBytes
+// (disk_facts.h), the buffer start-up reads each module through.
+constexpr uint32_t kComposedLargestModule = 200000;
 
 struct TrackRow {
   char EntryName[256];   // NUL-terminated name of the module's pack entry

@@ -68,7 +68,7 @@ bool WriteComposed(const fs::path& dir, const char* songsDir, std::string& list)
   }
   for (int row = 0; row < kTrackCount; ++row) {
     const std::vector<uint8_t>& module = songs[row].module;
-    if (module.empty() || module.size() > kLargestModuleBytes || songs[row].text.entry != Catalogue[row].EntryName) {
+    if (module.empty() || module.size() > kComposedLargestModule || songs[row].text.entry != Catalogue[row].EntryName) {
       std::fprintf(stderr, "mkcontent: no module for row %d (%s): %zu bytes of %s\n", row,
                    Catalogue[row].EntryName, module.size(), songs[row].text.entry.c_str());
       return false;

@@ -124,6 +124,7 @@ void CheckModule(const std::string& folder, DiskSong* song, Findings* f) {
              std::to_string(kLargestDiskModule) + " at most");
     return;
   }
+  song->bytes = static_cast<uint32_t>(bytes.size());
   std::string words;
   openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), Gather, &words, nullptr,
                                                            nullptr, nullptr, nullptr, nullptr);

@@ -23,12 +23,14 @@
 // pixels from the top instead, and those after it follow on from there.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct DiskSong {
   std::string file, title, author;  // title and author "" when left out
   std::string where;                // "disk.txt:LINE", for messages
+  uint32_t bytes = 0;               // the module's size, once checked
 };
 
 struct HiddenLine {

@@ -90,8 +90,17 @@ std::string CatalogueRows(const std::vector<DiskSong>& rows, std::vector<std::st
   return text;
 }
 
-std::string Facts(const DiskText& disk, int rows, int credits) {
-  return std::string(kMade) + "#pragma once\n\n" +
+// Our composed disk keeps its own limit; a folder's disk, its largest
+// module's size.
+uint32_t Largest(const std::vector<DiskSong>& rows, bool composed) {
+  if (composed) return kComposedLargestModule;
+  uint32_t largest = 0;
+  for (const DiskSong& song : rows) largest = song.bytes > largest ? song.bytes : largest;
+  return largest;
+}
+
+std::string Facts(const DiskText& disk, int rows, int credits, uint32_t largest) {
+  return std::string(kMade) + "#pragma once\n\n#include <cstdint>\n\n" +
          "constexpr const char* kDiskName = " + Literal(disk.name) + ";\n" +
          "constexpr const char* kDiskShortName = " + Literal(disk.shortName) + ";\n" +
          "constexpr const char* kDiskIconLetters = " + Literal(disk.icon) + ";\n" +
@@ -99,6 +108,8 @@ std::string Facts(const DiskText& disk, int rows, int credits) {
          "constexpr int kTrackCount = " + std::to_string(rows) + ";\n" +
          "constexpr int kPlaylistLast = " + std::to_string(rows - 2) + ";\n" +
          "constexpr int kHiddenRow = " + std::to_string(rows - 1) + ";\n" +
+         "// The largest module, in bytes: start-up reads each through a buffer this size.\n" +
+         "constexpr uint32_t kLargestModuleBytes = " + std::to_string(largest) + ";\n" +
          "// The scroller's lines.\n" +
          "constexpr int kCreditCount = " + std::to_string(credits) + ";\n";
 }
@@ -160,7 +171,8 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     std::string text;
-  } files[] = {{"disk_facts.h", Facts(disk, static_cast<int>(rows.size()), static_cast<int>(disk.credits.size()))},
+  } files[] = {{"disk_facts.h", Facts(disk, static_cast<int>(rows.size()), static_cast<int>(disk.credits.size()),
+                                      Largest(rows, !songs.empty()))},
                {"catalogue_rows.inc", catalogue},
                {"credit_lines.inc", credits},
                {"hidden_lines.inc", hidden}};

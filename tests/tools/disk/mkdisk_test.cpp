@@ -6,6 +6,7 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,14 +93,20 @@ TEST_F(MkdiskTest, AFolderMakesTheFactsRowsCreditsAndHiddenLines) {
   WriteDisk();
   const ToolRun run = Run();
   ASSERT_EQ(run.status, 0) << run.output;
+  // The buffer start-up reads modules through fits the largest of them.
+  uintmax_t largest = 0;
+  for (const char* name : {"one.xm", "two.xm", "three.xm", "under-pier.xm"})
+    largest = std::max(largest, fs::file_size(disk_ + "/" + name));
   const std::vector<std::string> facts = {
       "#pragma once",
+      "#include <cstdint>",
       "constexpr const char* kDiskName = \"Tin Harbour\";",
       "constexpr const char* kDiskShortName = \"tin-harbour\";",
       "constexpr const char* kDiskIconLetters = \"TH\";",
       "constexpr int kTrackCount = 4;",
       "constexpr int kPlaylistLast = 2;",
       "constexpr int kHiddenRow = 3;",
+      "constexpr uint32_t kLargestModuleBytes = " + std::to_string(largest) + ";",
       "constexpr int kCreditCount = 4;",
   };
   EXPECT_EQ(DataLines(out_ + "/disk_facts.h"), facts);
@@ -127,7 +134,8 @@ TEST_F(MkdiskTest, OurFolderAndRunningOrderMakeOurDisk) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string facts = Read(out_ + "/disk_facts.h");
   for (const char* fact : {"kDiskName = \"Vartok #1\";", "kDiskShortName = \"vartok\";", "kDiskIconLetters = \"V1\";",
-                           "kTrackCount = 31;", "kPlaylistLast = 29;", "kHiddenRow = 30;", "kCreditCount = 58;"})
+                           "kTrackCount = 31;", "kPlaylistLast = 29;", "kHiddenRow = 30;", "kCreditCount = 58;",
+                           "kLargestModuleBytes = 200000;"})
     EXPECT_NE(facts.find(fact), std::string::npos) << fact;
   const std::vector<std::string> rows = DataLines(out_ + "/catalogue_rows.inc");
   ASSERT_EQ(rows.size(), 31u);
