@@ -95,7 +95,8 @@ void CheckFields(const std::string& diskFile, const DiskText& disk, Findings* f)
   };
   for (const auto& field : fields)
     if (!field.value.empty() && !field.good)
-      Error(f, diskFile + ": " + field.key + " \"" + field.value + "\" is not " + field.form);
+      Error(f, diskFile + ":" + std::to_string(disk.lines.count(field.key) ? disk.lines.at(field.key) : 0) + ": " +
+                   field.key + " \"" + field.value + "\" is not " + field.form);
 }
 
 // libopenmpt's words for a module it would not load, gathered from its log.
@@ -128,11 +129,14 @@ void CheckModule(const std::string& folder, DiskSong* song, Findings* f) {
   std::string words;
   openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), Gather, &words, nullptr,
                                                            nullptr, nullptr, nullptr, nullptr);
+  const std::string stem = fs::path(name).stem().string();
   if (mod == nullptr) {
     Error(f, song->where + ": libopenmpt cannot load " + name + (words.empty() ? "" : ": " + words));
+    // The file's name stands in, so that nothing more is said of the song.
+    if (song->title.empty()) song->title = stem;
+    if (song->author.empty()) song->author = stem;
     return;
   }
-  const std::string stem = fs::path(name).stem().string();
   const struct {
     std::string* field;
     const char* key;
@@ -143,7 +147,12 @@ void CheckModule(const std::string& folder, DiskSong* song, Findings* f) {
     *m.field = value != nullptr ? value : "";
     openmpt_free_string(value);
     const size_t first = m.field->find_first_not_of(' ');
-    *m.field = first == std::string::npos ? stem : m.field->substr(first, m.field->find_last_not_of(' ') - first + 1);
+    *m.field = first == std::string::npos ? "" : m.field->substr(first, m.field->find_last_not_of(' ') - first + 1);
+    if (m.field->empty()) {
+      *m.field = stem;
+      Warning(f, song->where + ": no " + (m.key == std::string("artist") ? "author" : "title") + " given and none in " +
+                     name + ": its file's name stands in");
+    }
   }
   openmpt_module_destroy(mod);
 }

@@ -97,6 +97,7 @@ void ReadDiskFields(const std::string& text, const std::string& name, DiskText* 
       problems->push_back(where + ": " + key + " again (it is on line " + field->seenAt + ")");
     } else {
       field->seenAt = std::to_string(i + 1);
+      disk->lines[key] = static_cast<int>(i + 1);
       disk->*field->value = value;
     }
   }
@@ -151,10 +152,12 @@ bool ReadDiskFolder(const std::string& folder, DiskText* disk, std::vector<std::
     problems->push_back(error);
   }
   const std::string creditsFile = (fs::path(folder) / "credits.txt").string();
-  if (ReadWholeFile(creditsFile, &text, &error))
+  if (ReadWholeFile(creditsFile, &text, &error)) {
     disk->credits = ReadCreditLines(text);
-  else
+    disk->creditsRead = true;
+  } else {
     problems->push_back(error);
+  }
   const std::string hiddenFile = (fs::path(folder) / "hidden.txt").string();
   if (fs::exists(hiddenFile)) {
     if (ReadWholeFile(hiddenFile, &text, &error))

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,12 @@ struct HiddenLine {
 struct DiskText {
   // Each field by its key; "" when the file leaves it out.
   std::string name, shortName, id, version, date, summary, description, maker, licence, icon;
+  std::map<std::string, int> lines;  // disk.txt's line of each field given, by key
   std::vector<DiskSong> songs;  // in running order
   bool hasHidden = false;
   DiskSong hidden;
   std::vector<std::string> credits;  // credits[i] is credits.txt's line i + 1
+  bool creditsRead = false;          // credits.txt was there to read
   std::vector<HiddenLine> hiddenLines;
 };
 

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     else
       std::fprintf(stderr, "mkdisk: warning: %s\n", f.text.c_str());
   }
-  if (disk.credits.empty() || disk.credits.size() > static_cast<size_t>(kCreditSlots))
+  if (disk.creditsRead && (disk.credits.empty() || disk.credits.size() > static_cast<size_t>(kCreditSlots)))
     problems.push_back(folder + "/credits.txt: from 1 to " + std::to_string(kCreditSlots) + " lines, not " +
                        std::to_string(disk.credits.size()));
 

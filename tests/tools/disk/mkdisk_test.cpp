@@ -173,7 +173,7 @@ TEST_F(MkdiskTest, RefusesAFolderItCannotTakeNamingEveryProblem) {
       {"one song", "disk.txt", "song         two.xm|the \"pier\"|ada\nsong         three.xm | gulls | bo\n", "",
        {"/disk.txt: 1 song; a disk has from 2 to 99, and a hidden one"}},
       {"a bad short name", "disk.txt", "short-name   tin-harbour", "short-name   Tin Harbour",
-       {"short-name \"Tin Harbour\" is not two or more lower-case letters, digits and '-'"}},
+       {"/disk.txt:3: short-name \"Tin Harbour\" is not two or more lower-case letters, digits and '-'"}},
       {"a bad id", "disk.txt", "org.example.TinHarbour", "tinharbour", {"id \"tinharbour\" is not a reverse domain name"}},
       {"a bad version", "disk.txt", "0.3.1", "v0.3", {"version \"v0.3\" is not a version such as 1.0.0"}},
       {"a day that is not", "disk.txt", "2026-11-02", "2026-02-30", {"date \"2026-02-30\" is not a date such as 2026-12-16"}},
@@ -182,6 +182,7 @@ TEST_F(MkdiskTest, RefusesAFolderItCannotTakeNamingEveryProblem) {
       // The modules.
       {"a module libopenmpt cannot load", "three.xm", "", "not a module at all",
        {"/disk.txt:14: libopenmpt cannot load three.xm"}},
+      {"no credits", "credits.txt", "", "", {"/credits.txt: from 1 to 200 lines, not 0"}},
       {"a module over the limit", "three.xm", "", big,
        {"/disk.txt:14: three.xm is 4194305 bytes; a module may have 4194304 at most"}},
       {"a module missing", "disk.txt", "three.xm", "four.xm", {"/disk.txt:14: cannot open ", "/four.xm"}},
@@ -236,6 +237,11 @@ TEST_F(MkdiskTest, ACharacterDrawnBlankIsAWarningOnly) {
   EXPECT_NE(run.output.find("warning: " + disk_ + "/credits.txt:3: '.' shows as a blank in a scroller line"),
             std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(out_ + "/disk_facts.h"));
+  // The hidden song's module has a name but no artist: its file's name stands in, and says so.
+  EXPECT_NE(run.output.find("warning: " + disk_ + "/disk.txt:15: no author given and none in under-pier.xm: its file's "
+                            "name stands in"),
+            std::string::npos)
+      << run.output;
   // --check says the same and writes nothing.
   fs::remove_all(out_);
   const ToolRun check = RunTool(MKDISK, {"--check", disk_});
